@@ -1,0 +1,41 @@
+#pragma once
+// Finding the installed Java runtime: the probes of the creation handler and
+// the outcome the window shows.
+#include <functional>
+
+#include "core/Registry.h"
+#include "core/Text.h"
+
+namespace velmor {
+
+// The launcher state, public fields of the main form.
+struct LauncherState {
+  Text JavaVER;
+  Text JavaHome;
+  Text HomeDir;
+};
+
+// Held in JavaHome while no Java home is known; compared exactly.
+inline constexpr char16_t kNotFoundMarker[] = u"none";
+extern const Text kNotFoundText;
+
+// What the lookup changes on the window.
+class LookupView {
+ public:
+  virtual ~LookupView() = default;
+  virtual void SetStartEnabled(bool enabled) = 0;
+  virtual void SetJavaHomeCaption(const Text& caption) = 0;
+};
+
+struct LookupEnvironment {
+  reg::RegistryReaderFactory& registry;
+  std::function<bool()> isWow64;          // asked once or twice, as the probe order says
+  std::function<Text()> executablePath;   // the launcher's own full path
+};
+
+// Disables Start, sets the marker, runs the probes and shows the outcome.
+// Registry failures leave it as ERegistryException, after the running
+// probe's reader has been released.
+void RunJavaLookup(LauncherState& state, LookupView& view, const LookupEnvironment& env);
+
+}  // namespace velmor

@@ -1,0 +1,1 @@
+# End-to-end tests of the built launcher, each run in both Wine prefixes.

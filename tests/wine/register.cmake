@@ -1,0 +1,1 @@
+# Windows test programs, each run in both Wine prefixes (see cmake/WineTests.cmake).
