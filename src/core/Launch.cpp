@@ -1,0 +1,68 @@
+#include "core/Launch.h"
+
+#include <utility>
+
+namespace velmor {
+namespace {
+
+constexpr char16_t kRuntimeFile[] = u"bin/javaw.exe";
+constexpr char16_t kJarFile[] = u"Velmor.jar";
+
+// Closes both handles of a started process exactly once, also when the
+// message processing during the wait throws.
+class StartedProcessOwner {
+ public:
+  StartedProcessOwner(LaunchPlatform& platform, StartedProcess process)
+      : platform_(platform), process_(process) {}
+  StartedProcessOwner(const StartedProcessOwner&) = delete;
+  StartedProcessOwner& operator=(const StartedProcessOwner&) = delete;
+  ~StartedProcessOwner() {
+    platform_.CloseHandle(process_.process);
+    platform_.CloseHandle(process_.thread);
+  }
+  ProcessHandle process() const { return process_.process; }
+
+ private:
+  LaunchPlatform& platform_;
+  StartedProcess process_;
+};
+
+}  // namespace
+
+LaunchTexts BuildLaunchTexts(const Text& javaHome, const Text& homeDir) {
+  LaunchTexts texts;
+  texts.runtimePath = IncludeTrailingPathDelimiter(javaHome) + kRuntimeFile;
+  texts.workingDirectory = IncludeTrailingPathDelimiter(homeDir);
+  texts.jarPath = texts.workingDirectory + kJarFile;
+  // The runtime path is quoted: unquoted, a Java home with a blank such as
+  // "C:\Program Files\..." lets CreateProcessW run a planted C:\Program.exe.
+  texts.commandLine = u"\"" + texts.runtimePath + u"\" -jar \"" + texts.jarPath + u"\"";
+  return texts;
+}
+
+void RunAndWait(const Text& commandLine, const Text& workingDirectory, LaunchPlatform& platform) {
+  StartRequest request;
+  // CreateProcessW may write into its command line, so it gets a copy of its own.
+  request.commandLine.assign(commandLine.begin(), commandLine.end());
+  request.commandLine.push_back(u'\0');
+  request.currentDirectory = workingDirectory;
+
+  const std::optional<StartedProcess> started = platform.StartProcess(request);
+  if (!started) return;
+  const StartedProcessOwner owner(platform, *started);
+
+  // Messages only after a timed-out wait: a child that ends within the first
+  // step ends the launch before any message is handled.
+  while (platform.WaitForProcess(owner.process(), kWaitStepMilliseconds) == kWaitTimeout) {
+    platform.ProcessMessages();
+  }
+}
+
+void StartApplication(const Text& javaHome, const Text& homeDir, LaunchPlatform& platform) {
+  const LaunchTexts texts = BuildLaunchTexts(javaHome, homeDir);
+  if (!platform.FileExists(texts.runtimePath)) return;
+  if (!platform.FileExists(texts.jarPath)) return;
+  RunAndWait(texts.commandLine, texts.workingDirectory, platform);
+}
+
+}  // namespace velmor
