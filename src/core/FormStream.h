@@ -3,6 +3,7 @@
 // and its conventional text form. The build turns the text form under
 // resources/ into the binary stream; the launcher reads the binary stream.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -19,28 +20,57 @@ struct Identifier {  // bsSingle, clBtnFace, FormCreate, ...
 using Set = std::vector<std::string>;  // [fsBold]
 using Binary = std::vector<std::uint8_t>;
 struct List;
+struct Collection;
 
 // Integers of any width, floats, strings of any kind (as UTF-16), identifiers,
-// booleans, sets, binary data, nil (monostate) and lists/collections.
-using Value = std::variant<std::monostate, std::int64_t, double, Text, Identifier, bool, Set, Binary, List>;
+// booleans, sets, binary data, nil (monostate), lists and collections.
+using Value = std::variant<std::monostate, std::int64_t, double, Text, Identifier, bool, Set, Binary, List,
+                           Collection>;
 
 struct List {
   std::vector<Value> items;
   bool operator==(const List&) const = default;
 };
 
+struct Property;
+
+// A collection property (Items = < item ... end >): each item is a property
+// list of its own, optionally tagged with its original index. Defined before
+// Property so that Value is complete where Property holds one.
+struct CollectionItem {
+  std::optional<std::int64_t> order;
+  std::vector<Property> properties;
+  bool operator==(const CollectionItem&) const = default;
+};
+
+struct Collection {
+  std::vector<CollectionItem> items;
+  bool operator==(const Collection&) const = default;
+};
+
 struct Property {
   std::string name;  // may be dotted: Font.Height
   Value value;
+  bool operator==(const Property&) const = default;
 };
+
+// Filer flags carried by the optional component prefix.
+inline constexpr std::uint8_t kFilerInherited = 1;
+inline constexpr std::uint8_t kFilerChildPos = 2;
+inline constexpr std::uint8_t kFilerInline = 4;
 
 struct Component {
   std::string className;
   std::string name;
   std::vector<Property> properties;
   std::vector<Component> children;
+  std::uint8_t filerFlags = 0;     // 0 for a plain form and its controls
+  std::int64_t childPosition = 0;  // meaningful with kFilerChildPos only
 
+  // The value of the named property (the last one if it is stored twice), or
+  // nullptr when the component does not store it.
   const Value* Find(std::string_view propertyName) const;
+  bool operator==(const Component&) const = default;
 };
 
 // Throws EReadError with a clear message on anything malformed or unknown;
