@@ -1,0 +1,75 @@
+#include "platform/Registry.h"
+
+#include <optional>
+#include <span>
+
+#include "core/RegistryValue.h"
+
+namespace velmor {
+namespace {
+
+const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+// Predefined keys are sign-extended 32-bit values.
+HKEY PredefinedKey(std::uint32_t value) {
+  return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(value)));
+}
+
+class KeyValues : public reg::ValueSource {
+ public:
+  explicit KeyValues(HKEY key) : key_(key) {}
+
+  std::optional<Info> QueryInfo(const Text& name) override {
+    DWORD type = 0, size = 0;
+    if (!key_ || RegQueryValueExW(key_, Wide(name), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+      return std::nullopt;
+    return Info{type, size};
+  }
+
+  std::optional<Data> QueryData(const Text& name, std::span<std::uint8_t> buffer) override {
+    DWORD type = 0;
+    auto size = static_cast<DWORD>(buffer.size());
+    if (RegQueryValueExW(key_, Wide(name), nullptr, &type, buffer.data(), &size) != ERROR_SUCCESS)
+      return std::nullopt;
+    return Data{type, size};
+  }
+
+ private:
+  HKEY key_;
+};
+
+}  // namespace
+
+TRegistry::TRegistry(std::uint32_t access) : access_(access) {}
+
+void TRegistry::SetRootKey(std::uint32_t rootKey) { RootKey(PredefinedKey(rootKey)); }
+
+void TRegistry::RootKey(HKEY rootKey) {
+  if (rootKey == rootKey_) return;
+  rootKey_ = rootKey;
+  CloseKey();
+}
+
+bool TRegistry::OpenKeyReadOnly(const Text& key) {
+  const bool absolute = !key.empty() && key.front() == u'\\';
+  const Text path = absolute ? key.substr(1) : key;
+  const HKEY parent = (!absolute && currentKey_) ? currentKey_.get() : rootKey_;
+  const REGSAM view = access_ & reg::kKeyWow64Bits;
+  for (const auto access : reg::kReadOnlyAccessLadder) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(parent, Wide(path), 0, access | view, &opened) == ERROR_SUCCESS) {
+      currentKey_ = UniqueHKey(opened);  // closes the key that was open before
+      return true;
+    }
+  }
+  return false;
+}
+
+Text TRegistry::ReadString(const Text& name) {
+  KeyValues values(currentKey_.get());
+  return reg::ReadStringValue(values, name);
+}
+
+void TRegistry::CloseKey() { currentKey_.reset(); }
+
+}  // namespace velmor
