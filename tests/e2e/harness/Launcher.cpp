@@ -1,0 +1,85 @@
+#include "harness/Launcher.h"
+
+#include <gtest/gtest.h>
+
+#include "harness/Window.h"
+
+namespace e2e {
+namespace {
+
+struct EnumState {
+  DWORD pid;
+  std::vector<HWND>* windows;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
+  auto* state = reinterpret_cast<EnumState*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == state->pid) state->windows->push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+Launcher::Launcher(const std::wstring& exePath) {
+  // Started from another folder, so that what the launcher passes on as
+  // working directory cannot come from its own inherited one.
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, ARRAYSIZE(system));
+  std::wstring commandLine = L"\"" + exePath + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, system, &si,
+                      &pi)) {
+    ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
+    return;
+  }
+  CloseHandle(pi.hThread);
+  process_ = UniqueHandle(pi.hProcess);
+  id_ = pi.dwProcessId;
+}
+
+Launcher::~Launcher() {
+  if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_.get(), 1);
+    WaitForSingleObject(process_.get(), 5000);
+  }
+}
+
+std::vector<HWND> Launcher::TopLevelWindows() const {
+  std::vector<HWND> windows;
+  if (!process_) return windows;
+  EnumState state{id_, &windows};
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&state));
+  return windows;
+}
+
+HWND Launcher::WaitForVisibleWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs) const {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  do {
+    for (HWND window : TopLevelWindows())
+      if (IsWindowVisible(window) && match(window)) return window;
+    if (!process_ || WaitForSingleObject(process_.get(), 20) != WAIT_TIMEOUT) return nullptr;
+  } while (GetTickCount64() < deadline);
+  return nullptr;
+}
+
+HWND Launcher::WaitForMainWindow(DWORD timeoutMs) const {
+  return WaitForVisibleWindow(
+      [](HWND w) { return !HasClass(w, L"#32770") && WindowText(w) == kMainCaption; }, timeoutMs);
+}
+
+HWND Launcher::WaitForMessageBox(DWORD timeoutMs) const {
+  return WaitForVisibleWindow([](HWND w) { return HasClass(w, L"#32770"); }, timeoutMs);
+}
+
+std::optional<DWORD> Launcher::WaitForExit(DWORD timeoutMs) const {
+  if (!process_ || WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
+}  // namespace e2e

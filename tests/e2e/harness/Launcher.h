@@ -1,0 +1,42 @@
+#pragma once
+// One running launcher: started with CreateProcessW, its windows found by
+// process id, and ended by TerminateProcess if the test did not end it.
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/Handles.h"
+
+namespace e2e {
+
+inline constexpr DWORD kWindowTimeoutMs = 15000;
+
+class Launcher {
+ public:
+  explicit Launcher(const std::wstring& exePath);
+  ~Launcher();
+  Launcher(const Launcher&) = delete;
+  Launcher& operator=(const Launcher&) = delete;
+
+  DWORD Id() const { return id_; }
+  bool Started() const { return static_cast<bool>(process_); }
+
+  // Every top-level window of the process, visible or not.
+  std::vector<HWND> TopLevelWindows() const;
+  // The first visible top-level window that matches, or null on time-out.
+  HWND WaitForVisibleWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs = kWindowTimeoutMs) const;
+  HWND WaitForMainWindow(DWORD timeoutMs = kWindowTimeoutMs) const;
+  HWND WaitForMessageBox(DWORD timeoutMs = kWindowTimeoutMs) const;
+
+  // The exit code, or nothing while the process still runs after the time-out.
+  std::optional<DWORD> WaitForExit(DWORD timeoutMs) const;
+
+ private:
+  UniqueHandle process_;
+  DWORD id_ = 0;
+};
+
+}  // namespace e2e

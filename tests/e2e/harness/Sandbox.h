@@ -1,0 +1,46 @@
+#pragma once
+// A fresh folder per test holding a copy of the launcher, a Velmor.jar beside
+// it and a Java home whose bin\javaw.exe is the recording stand-in. Paths
+// carry blanks on purpose: an unquoted runtime path would break on them.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "support/StandIn.h"
+#include "support/TempDir.h"
+
+namespace e2e {
+
+using velmor::test::StandInRecord;
+
+class Sandbox {
+ public:
+  explicit Sandbox(const std::wstring& launcherName = L"VelmorLauncher.exe");
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::wstring& Dir() const { return dir_; }  // ends in a backslash
+  const std::wstring& LauncherPath() const { return launcher_; }
+  const std::wstring& JavaHome() const { return javaHome_; }  // no trailing backslash
+
+  // Stand-ins started after Hold() stay until Release().
+  void Hold() const;
+  void Release() const;
+  void SetRuntimeExitCode(int code) const;
+  std::vector<StandInRecord> Records() const;
+  // Waits until at least count stand-ins have started; returns what it saw.
+  std::vector<StandInRecord> WaitForRecords(size_t count, DWORD timeoutMs = 10000) const;
+
+ private:
+  velmor::test::TempDir temp_;
+  std::wstring dir_, launcher_, javaHome_, standInDir_;
+};
+
+// True while the process with this id runs.
+bool IsProcessRunning(DWORD pid);
+// Waits for the process to end; false on time-out.
+bool WaitForProcessEnd(DWORD pid, DWORD timeoutMs);
+
+}  // namespace e2e

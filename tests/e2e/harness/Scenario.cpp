@@ -1,0 +1,31 @@
+#include "harness/Scenario.h"
+
+namespace e2e {
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  while (!condition()) {
+    if (GetTickCount64() >= deadline) return condition();
+    Sleep(20);
+  }
+  return true;
+}
+
+void Scenario::RegisterSandboxJava() {
+  registry.Write({StringValue(View::Bits32, L"", L"CurrentVersion", L"1.8"),
+                  StringValue(View::Bits32, L"1.8", L"JavaHome", sandbox.JavaHome())});
+}
+
+void Scenario::StartLauncher() { launcher.emplace(sandbox.LauncherPath()); }
+
+MainWindow Scenario::StartAndFindWindow() {
+  StartLauncher();
+  const HWND window = launcher->WaitForMainWindow();
+  EXPECT_NE(window, nullptr) << "no visible window captioned \"Velmor Launcher\"";
+  if (!window) return {};
+  const MainWindow main = MainWindow::Of(window);
+  EXPECT_TRUE(main.Complete()) << "expected two STATIC and two BUTTON children";
+  return main;
+}
+
+}  // namespace e2e

@@ -1,0 +1,81 @@
+#include "harness/Window.h"
+
+namespace e2e {
+std::wstring WindowText(HWND window) {
+  wchar_t buffer[1024];
+  const int n = GetWindowTextW(window, buffer, ARRAYSIZE(buffer));
+  return std::wstring(buffer, n > 0 ? n : 0);
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t buffer[256];
+  const int n = GetClassNameW(window, buffer, ARRAYSIZE(buffer));
+  return std::wstring(buffer, n > 0 ? n : 0);
+}
+
+bool HasClass(HWND window, const wchar_t* className) { return lstrcmpiW(ClassName(window).c_str(), className) == 0; }
+
+std::vector<HWND> ChildWindows(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+LONG Style(HWND window) { return GetWindowLongW(window, GWL_STYLE); }
+LONG ExStyle(HWND window) { return GetWindowLongW(window, GWL_EXSTYLE); }
+
+SIZE ClientSize(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+Answer Ping(HWND window, UINT message, DWORD timeoutMs) {
+  wchar_t buffer[256];
+  const WPARAM wParam = message == WM_GETTEXT ? ARRAYSIZE(buffer) : 0;
+  const LPARAM lParam = message == WM_GETTEXT ? reinterpret_cast<LPARAM>(buffer) : 0;
+  DWORD_PTR result = 0;
+  const ULONGLONG begin = GetTickCount64();
+  const bool answered =
+      SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &result) != 0;
+  return {answered, static_cast<DWORD>(GetTickCount64() - begin)};
+}
+
+void PostKey(HWND target, WPARAM virtualKey) {
+  const UINT scan = MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
+  PostMessageW(target, WM_KEYDOWN, virtualKey, 1 | (static_cast<LPARAM>(scan) << 16));
+  PostMessageW(target, WM_KEYUP, virtualKey, 1 | (static_cast<LPARAM>(scan) << 16) | (3L << 30));
+}
+
+MainWindow MainWindow::Of(HWND window) {
+  MainWindow m;
+  m.window = window;
+  std::vector<HWND> statics;
+  for (HWND child : ChildWindows(window)) {
+    if (HasClass(child, L"Static")) statics.push_back(child);
+    if (HasClass(child, L"Button")) {
+      const std::wstring caption = WindowText(child);
+      if (caption == L"Start Velmor") m.start = child;
+      if (caption == L"Exit") m.exit = child;
+    }
+  }
+  // Label1 comes first: it is created before lbJavaHome.
+  if (statics.size() >= 2) {
+    m.label1 = statics[0];
+    m.javaHome = statics[1];
+  }
+  return m;
+}
+
+void MainWindow::ClickStart() const { PostMessageW(start, BM_CLICK, 0, 0); }
+void MainWindow::ClickExit() const { PostMessageW(exit, BM_CLICK, 0, 0); }
+
+}  // namespace e2e

@@ -1,0 +1,125 @@
+// Starting the Java runtime, as the started process sees it, and the
+// launcher's life while it waits for that process.
+#include <gtest/gtest.h>
+
+#include "harness/Scenario.h"
+
+namespace e2e {
+namespace {
+
+// Long enough for a loaded machine, far below what a blocked wait would take.
+constexpr DWORD kAnswerMs = 800;
+
+class Launch : public testing::Test {
+ protected:
+  void SetUp() override {
+    mark_ = L"mark " + std::to_wstring(GetTickCount64());
+    SetEnvironmentVariableW(L"VELMOR_STANDIN_PROBE", mark_.c_str());
+    run_.RegisterSandboxJava();
+    main_ = run_.StartAndFindWindow();
+    ASSERT_TRUE(main_.Complete());
+    ASSERT_TRUE(IsWindowEnabled(main_.start));
+  }
+  void TearDown() override { SetEnvironmentVariableW(L"VELMOR_STANDIN_PROBE", nullptr); }
+
+  // Clicks Start and waits until the count-th stand-in has started.
+  std::vector<StandInRecord> StartAndAwait(size_t count) {
+    main_.ClickStart();
+    auto records = run_.sandbox.WaitForRecords(count);
+    EXPECT_EQ(records.size(), count) << "the runtime was not started";
+    return records;
+  }
+
+  void ExpectAnswering(int times = 4) {
+    for (int i = 0; i < times; ++i) {
+      const Answer nul = Ping(main_.window, WM_NULL, kAnswerMs);
+      const Answer text = Ping(main_.window, WM_GETTEXT, kAnswerMs);
+      EXPECT_TRUE(nul.answered && text.answered) << "the window stopped answering during the wait";
+      Sleep(70);
+    }
+  }
+
+  std::wstring mark_;
+  Scenario run_;
+  MainWindow main_;
+};
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+  if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+TEST_F(Launch, RuntimeGetsQuotedPathsHiddenStartAndLauncherEnvironment) {
+  run_.sandbox.SetRuntimeExitCode(3);
+  const auto records = StartAndAwait(1);
+  ASSERT_EQ(records.size(), 1u);
+  const StandInRecord& r = records[0];
+  const std::wstring& dir = run_.sandbox.Dir();
+
+  EXPECT_EQ(r.commandLine,
+            L"\"" + run_.sandbox.JavaHome() + L"\\bin/javaw.exe\" -jar \"" + dir + L"Velmor.jar\"");
+  // A process cannot see a trailing backslash of its working directory.
+  EXPECT_EQ(lstrcmpiW(r.currentDirectory.c_str(), WithoutTrailingBackslash(dir).c_str()), 0)
+      << "working directory " << testing::PrintToString(r.currentDirectory);
+  EXPECT_EQ(r.startupFlags, 0x141u);
+  EXPECT_EQ(r.showWindow, static_cast<std::uint32_t>(SW_HIDE));
+  EXPECT_TRUE(velmor::test::IsNoHandle(r.stdInput));
+  EXPECT_TRUE(velmor::test::IsNoHandle(r.stdOutput));
+  EXPECT_TRUE(velmor::test::IsNoHandle(r.stdError));
+  EXPECT_EQ(r.priorityClass, static_cast<std::uint32_t>(NORMAL_PRIORITY_CLASS));
+  EXPECT_EQ(r.probe, mark_) << "the launcher's environment is passed on";
+
+  // The runtime's failure status means nothing to the launcher.
+  EXPECT_TRUE(WaitForProcessEnd(r.pid, 5000));
+  ExpectAnswering(1);
+  EXPECT_TRUE(IsWindowEnabled(main_.start));
+  EXPECT_EQ(WindowText(main_.javaHome), run_.sandbox.JavaHome());
+}
+
+TEST_F(Launch, NestedLaunchesKeepTheWindowAnswering) {
+  run_.sandbox.Hold();
+  StartAndAwait(1);
+  ExpectAnswering();
+  const auto records = StartAndAwait(2);
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& r : records) EXPECT_TRUE(IsProcessRunning(r.pid));
+  ExpectAnswering();
+
+  run_.sandbox.Release();
+  for (const auto& r : records) EXPECT_TRUE(WaitForProcessEnd(r.pid, 10000));
+  ExpectAnswering(1);
+  EXPECT_FALSE(run_.launcher->WaitForExit(300)) << "the launcher must stay after its launches end";
+  PostMessageW(main_.window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(run_.launcher->WaitForExit(5000), 0u);
+}
+
+TEST_F(Launch, CloseDuringWaitEndsOnlyAfterTheRuntimeEnds) {
+  run_.sandbox.Hold();
+  const auto records = StartAndAwait(1);
+  ASSERT_EQ(records.size(), 1u);
+
+  PostMessageW(main_.window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(run_.launcher->WaitForExit(600)) << "the launcher ended while its launch was waiting";
+  EXPECT_TRUE(IsWindowVisible(main_.window));
+  ExpectAnswering(2);
+
+  run_.sandbox.Release();
+  EXPECT_TRUE(WaitForProcessEnd(records[0].pid, 10000));
+  EXPECT_EQ(run_.launcher->WaitForExit(5000), 0u);
+}
+
+TEST_F(Launch, ExitDuringWaitEndsAtOnceAndTheRuntimeRunsOn) {
+  run_.sandbox.Hold();
+  const auto records = StartAndAwait(1);
+  ASSERT_EQ(records.size(), 1u);
+
+  main_.ClickExit();
+  EXPECT_EQ(run_.launcher->WaitForExit(2000), 0u);
+  EXPECT_TRUE(IsProcessRunning(records[0].pid));
+
+  run_.sandbox.Release();
+  EXPECT_TRUE(WaitForProcessEnd(records[0].pid, 10000));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,173 @@
+// The window itself: its frame, size, place, controls and keyboard, and the
+// two ways the launcher ends while idle.
+#include <gtest/gtest.h>
+
+#include "harness/Scenario.h"
+
+namespace e2e {
+namespace {
+
+RECT ClientRectOf(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+         std::to_string(r.bottom - r.top);
+}
+
+int ScreenDpi() {
+  HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return dpi;
+}
+
+class Window : public testing::Test {
+ protected:
+  void SetUp() override {
+    run_.RegisterSandboxJava();
+    main_ = run_.StartAndFindWindow();
+    ASSERT_TRUE(main_.Complete());
+  }
+  Scenario run_;
+  MainWindow main_;
+};
+
+TEST_F(Window, FrameSizeAndPlacement) {
+  ASSERT_EQ(ScreenDpi(), 96) << "the sizes below hold at 96 dpi";
+  const HWND w = main_.window;
+  const SIZE client = ClientSize(w);
+  EXPECT_EQ(client.cx, 433);
+  EXPECT_EQ(client.cy, 108);
+
+  const LONG style = Style(w);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+  EXPECT_TRUE(ExStyle(w) & WS_EX_APPWINDOW);
+  EXPECT_EQ(GetWindow(w, GW_OWNER), nullptr);
+
+  RECT work{}, outer{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(w, &outer);
+  const int centreX2 = work.left + work.right - (outer.left + outer.right);
+  const int centreY2 = work.top + work.bottom - (outer.top + outer.bottom);
+  EXPECT_LE(std::abs(centreX2), 2) << "window " << Describe(outer) << " work area " << Describe(work);
+  EXPECT_LE(std::abs(centreY2), 2) << "window " << Describe(outer) << " work area " << Describe(work);
+}
+
+TEST_F(Window, ControlsSitWhereTheLayoutPutsThem) {
+  struct Expected {
+    HWND control;
+    const wchar_t* caption;
+    RECT rect;
+  };
+  const Expected controls[] = {
+      {main_.label1, L"Java Home:", {8, 8, 8 + 66, 8 + 13}},
+      {main_.javaHome, nullptr, {80, 8, 80 + 335, 8 + 30}},
+      {main_.start, L"Start Velmor", {8, 44, 8 + 201, 44 + 45}},
+      {main_.exit, L"Exit", {215, 44, 215 + 201, 44 + 45}},
+  };
+  for (const auto& c : controls) {
+    if (c.caption) {
+      EXPECT_EQ(WindowText(c.control), c.caption);
+    }
+    EXPECT_EQ(Describe(ClientRectOf(c.control)), Describe(c.rect)) << testing::PrintToString(WindowText(c.control));
+    EXPECT_TRUE(IsWindowVisible(c.control));
+  }
+  EXPECT_TRUE(Style(main_.start) & WS_TABSTOP);
+  EXPECT_TRUE(Style(main_.exit) & WS_TABSTOP);
+}
+
+TEST_F(Window, HiddenApplicationWindowStaysOffTheTaskbar) {
+  int visible = 0;
+  bool applicationWindow = false;
+  for (HWND w : run_.launcher->TopLevelWindows()) {
+    if (IsWindowVisible(w)) {
+      ++visible;
+      continue;
+    }
+    if (WindowText(w).empty() && (ExStyle(w) & WS_EX_TOOLWINDOW)) applicationWindow = true;
+  }
+  EXPECT_EQ(visible, 1) << "only the launcher's window is shown";
+  EXPECT_TRUE(applicationWindow) << "no hidden tool window with an empty caption";
+}
+
+TEST_F(Window, TabMovesBetweenButtonsEscapeDoesNothingEnterClicks) {
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.start; }));
+  PostKey(main_.start, VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.exit; })) << "Tab from Start";
+  PostKey(main_.exit, VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.start; })) << "Tab from Exit";
+  PostKey(main_.start, VK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.exit; }));
+
+  PostKey(main_.exit, VK_ESCAPE);
+  EXPECT_FALSE(run_.launcher->WaitForExit(500)) << "Escape must not end the launcher";
+  EXPECT_EQ(FocusOf(main_.window), main_.exit);
+
+  PostKey(main_.exit, VK_RETURN);
+  EXPECT_EQ(run_.launcher->WaitForExit(3000), 0u) << "Enter on Exit ends the launcher";
+}
+
+struct IdleEnd {
+  const char* name;
+  void (*act)(const MainWindow&);
+};
+
+const IdleEnd kIdleEnds[] = {
+    {"ExitButton", [](const MainWindow& m) { m.ClickExit(); }},
+    {"CloseMessage", [](const MainWindow& m) { PostMessageW(m.window, WM_CLOSE, 0, 0); }},
+    {"SystemMenuClose", [](const MainWindow& m) { PostMessageW(m.window, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+};
+
+class EndWhileIdle : public testing::TestWithParam<IdleEnd> {};
+
+TEST_P(EndWhileIdle, ExitCodeZeroAtOnce) {
+  Scenario run;
+  const MainWindow main = run.StartAndFindWindow();
+  ASSERT_TRUE(main.Complete());
+  GetParam().act(main);
+  EXPECT_EQ(run.launcher->WaitForExit(3000), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, EndWhileIdle, testing::ValuesIn(kIdleEnds),
+                         [](const testing::TestParamInfo<IdleEnd>& info) { return info.param.name; });
+
+// The text height of the form's font at a resolution, measured as the
+// launcher's automatic scaling measures it.
+int TextHeightAt(int dpi) {
+  HFONT font = CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, L"0", 1, &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return size.cy;
+}
+
+TEST(HighResolution, ClientAreaScalesWithTheTextHeight) {
+  ASSERT_EQ(TextHeightAt(96), 13) << "the reference text height at 96 dpi";
+  const int textHeight = TextHeightAt(144);
+  ScreenResolution dpi(144);
+  Scenario run;
+  run.RegisterSandboxJava();
+  const MainWindow main = run.StartAndFindWindow();
+  ASSERT_TRUE(main.Complete());
+
+  const SIZE client = ClientSize(main.window);
+  EXPECT_NEAR(client.cx, MulDiv(433, textHeight, 13), 3) << "text height " << textHeight;
+  EXPECT_NEAR(client.cy, MulDiv(108, textHeight, 13), 3) << "text height " << textHeight;
+  EXPECT_GT(client.cx, 433 * 13 / 10);
+  const RECT exit = ClientRectOf(main.exit);
+  EXPECT_NEAR(exit.right, MulDiv(416, textHeight, 13), 3) << "the controls scale with the window";
+}
+
+}  // namespace
+}  // namespace e2e
