@@ -1,0 +1,51 @@
+#include "platform/Launch.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/FileExists.h"
+
+namespace velmor {
+namespace {
+
+HANDLE ToHandle(ProcessHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+ProcessHandle FromHandle(HANDLE handle) { return reinterpret_cast<ProcessHandle>(handle); }
+
+}  // namespace
+
+Win32LaunchPlatform::Win32LaunchPlatform(std::function<void()> processMessages)
+    : processMessages_(std::move(processMessages)) {}
+
+bool Win32LaunchPlatform::FileExists(const Text& path) { return velmor::FileExists(path); }
+
+std::optional<StartedProcess> Win32LaunchPlatform::StartProcess(StartRequest& request) {
+  // CreateProcessW writes into the command line and reads it up to its null.
+  if (request.commandLine.empty() || request.commandLine.back() != u'\0') return std::nullopt;
+
+  STARTUPINFOW startup;
+  ::ZeroMemory(&startup, sizeof startup);
+  startup.cb = sizeof startup;
+  startup.dwFlags = request.startupFlags;
+  startup.wShowWindow = request.showWindow;
+  PROCESS_INFORMATION info{};
+
+  if (!::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(request.commandLine.data()), nullptr, nullptr,
+                        request.inheritHandles ? TRUE : FALSE, request.creationFlags, nullptr,
+                        reinterpret_cast<const wchar_t*>(request.currentDirectory.c_str()), &startup, &info)) {
+    return std::nullopt;
+  }
+  return StartedProcess{FromHandle(info.hProcess), FromHandle(info.hThread)};
+}
+
+std::uint32_t Win32LaunchPlatform::WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) {
+  return ::WaitForSingleObject(ToHandle(process), milliseconds);
+}
+
+void Win32LaunchPlatform::ProcessMessages() {
+  if (processMessages_) processMessages_();
+}
+
+void Win32LaunchPlatform::CloseHandle(ProcessHandle handle) { ::CloseHandle(ToHandle(handle)); }
+
+}  // namespace velmor
