@@ -1,8 +1,34 @@
 #pragma once
 // The Main unit: the launcher's one form and its two free routines.
 #include "core/Text.h"
+#include "platform/Forms.h"
 
 namespace velmor {
+
+class TForm1 : public TForm {
+ public:
+  TForm1() : TForm(u"TForm1") {}
+
+  // Set from the form resource; the form owns the controls.
+  TButton* btnStart = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* lbJavaHome = nullptr;
+  TButton* btnExit = nullptr;
+
+  // The launcher state: filled by the lookup, read by a launch.
+  Text JavaVER;
+  Text JavaHome;
+  Text HomeDir;
+
+  void FormCreate(TObject* Sender);
+  void btnExitClick(TObject* Sender);
+  void btnStartClick(TObject* Sender);
+
+ protected:
+  void DeclarePublished(Published& published) override;
+};
+
+extern TForm1* Form1;
 
 // True when this 32-bit process runs under WOW64 on 64-bit Windows. Looks
 // IsWow64Process up at run time on every call.

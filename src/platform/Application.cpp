@@ -1,0 +1,150 @@
+#include "platform/Application.h"
+
+#include <new>
+
+#include "core/Exceptions.h"
+#include "platform/ExceptionDialog.h"
+#include "platform/WideText.h"
+
+namespace velmor {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+Text ModuleFileName() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return ToText(buffer.c_str(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+Text DefaultTitle(const Text& executablePath) {
+  Text title = ExtractFileName(executablePath);
+  if (const auto dot = title.find(u'.'); dot != Text::npos) title.resize(dot);
+  if (title.size() > 1) CharLowerBuffW(W(title.data() + 1), static_cast<DWORD>(title.size() - 1));
+  return title;
+}
+
+TApplication::TApplication()
+    : Title(DefaultTitle(ModuleFileName())),
+      MainFormOnTaskBar([this] { return mainFormOnTaskBar_; },
+                        [this](const bool& value) {
+                          mainFormOnTaskBar_ = value;
+                          if (!value) return;
+                          // Out of the taskbar and the task switcher: a tool
+                          // window with no caption.
+                          SetWindowTextW(Handle(), L"");
+                          SetWindowLongW(Handle(), GWL_EXSTYLE, GetWindowLongW(Handle(), GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+                        }) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  icon_ = LoadIconW(instance, L"MAINICON");
+  if (!icon_) icon_ = LoadIconW(nullptr, IDI_APPLICATION);
+  const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+  const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  CreateWindowHandle({L"TApplication", icon_, icon_}, Title,
+                     WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, {x, y, x, y},
+                     nullptr);
+}
+
+TApplication::~TApplication() {
+  // Forms go before the application window, the newest first.
+  while (!forms_.empty()) forms_.pop_back();
+  mainForm_ = nullptr;
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> owned) {
+  TForm& form = *owned;
+  forms_.push_back(std::move(owned));
+  const bool isMain = mainForm_ == nullptr;
+  form.ReadFromResource();
+  form.CreateHandle(Handle(), isMain && mainFormOnTaskBar_);
+  form.DoCreate();
+  if (form.VisibleWhenCreated()) form.Show();
+  if (isMain) mainForm_ = &form;
+}
+
+void TApplication::Run() {
+  if (mainForm_ && ShowMainForm) {
+    mainForm_->Show();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) && startup.wShowWindow == SW_SHOWMAXIMIZED)
+      ShowWindow(mainForm_->Handle, SW_SHOWMAXIMIZED);
+  }
+  while (!terminated_) {
+    if (!ProcessMessage()) WaitMessage();
+  }
+}
+
+void TApplication::ProcessMessages() {
+  while (ProcessMessage()) {
+  }
+}
+
+bool TApplication::ProcessMessage() {
+  MSG message{};
+  if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (message.message == WM_QUIT) {
+    terminated_ = true;
+    return true;
+  }
+  if (!PreTranslateMessage(message)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
+
+bool TApplication::PreTranslateMessage(const MSG& message) {
+  for (const auto& form : forms_) {
+    if (!form->Owns(message.hwnd)) continue;
+    try {
+      return form->PreTranslateMessage(message);
+    } catch (...) {
+      HandleException();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::HandleException() noexcept {
+  try {
+    ShowException(CurrentExceptionMessage());
+  } catch (...) {
+    MessageBoxW(nullptr, L"Out of memory.", L"Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  }
+}
+
+void TApplication::ShowException(const Text& message) { ShowExceptionDialog(Title, message); }
+
+int RunProgram(void (*block)()) {
+  try {
+    TApplication application;
+    Application = &application;
+    struct Reset {
+      ~Reset() { Application = nullptr; }
+    } reset;
+    block();
+    return 0;
+  } catch (...) {
+    try {
+      const Text text = ExceptionDialogText(CurrentExceptionMessage());
+      MessageBoxW(nullptr, W(text), W(kApplicationErrorCaption), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+    } catch (...) {
+      MessageBoxW(nullptr, L"Out of memory.", W(kApplicationErrorCaption), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+    }
+    return 1;
+  }
+}
+
+}  // namespace velmor

@@ -1,0 +1,88 @@
+#pragma once
+// The application object: the hidden application window, the title and icon,
+// the forms it owns, the message loop and the exception dialog.
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Forms.h"
+#include "platform/Property.h"
+#include "platform/Window.h"
+
+namespace velmor {
+
+class TApplication : public Window {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Taken from the executable's file name (see DefaultTitle).
+  Text Title;
+  // Set before the main form is created: the main form then owns the
+  // taskbar button and the application window stays out of the taskbar and
+  // the task switcher.
+  Property<bool> MainFormOnTaskBar;
+  bool ShowMainForm = true;
+
+  HWND Handle() const { return WindowHandle(); }
+  HICON Icon() const { return icon_; }
+  TForm* MainForm() const { return mainForm_; }
+  bool Terminated() const { return terminated_; }
+
+  void Initialize() {}
+  // Creates the form from its resource, runs its OnCreate and shows it when
+  // the resource says so. The first form created is the main form.
+  template <class T>
+  void CreateForm(T*& reference);
+  // Handles messages until the quit request has been seen.
+  void Run();
+  // Handles every pending message, then returns. A quit request only marks
+  // the application as terminating.
+  void ProcessMessages();
+  void Terminate();
+
+  // Shows the exception in flight in the exception dialog; call only inside
+  // a catch.
+  void HandleException() noexcept;
+  void ShowException(const Text& message);
+
+ private:
+  void AdoptForm(std::unique_ptr<TForm> form);
+  bool ProcessMessage();
+  bool PreTranslateMessage(const MSG& message);
+
+  HICON icon_ = nullptr;
+  bool mainFormOnTaskBar_ = false;
+  bool terminated_ = false;
+  TForm* mainForm_ = nullptr;
+  std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+// The one application object; it exists while RunProgram runs.
+extern TApplication* Application;
+
+// The process's start-up and end: creates Application, runs the program
+// block and frees the forms and the application. A failure that leaves the
+// block is shown in an "Application Error" box and gives exit code 1;
+// otherwise the exit code is 0.
+int RunProgram(void (*block)());
+
+// The title the application takes from its executable's file name: without
+// the directory, cut at the first full stop, every character after the first
+// in lower case.
+Text DefaultTitle(const Text& executablePath);
+
+template <class T>
+void TApplication::CreateForm(T*& reference) {
+  auto form = std::make_unique<T>();
+  reference = form.get();
+  try {
+    AdoptForm(std::move(form));
+  } catch (...) {
+    reference = nullptr;
+    throw;
+  }
+}
+
+}  // namespace velmor

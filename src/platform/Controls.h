@@ -1,0 +1,133 @@
+#pragma once
+// The controls a form resource can hold: labels (STATIC windows, so their
+// text can be read from outside) and push buttons.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/FormStream.h"
+#include "platform/StreamValues.h"
+#include "platform/Property.h"
+#include "platform/Published.h"
+#include "platform/Window.h"
+
+namespace velmor {
+
+class TForm;
+
+// A colour: RGB, or a system colour index with the high byte 0xFF.
+using TColor = std::int32_t;
+inline constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
+inline constexpr TColor clWindow = clSystemColor | COLOR_WINDOW;
+inline constexpr TColor clWindowText = clSystemColor | COLOR_WINDOWTEXT;
+inline constexpr TColor clBtnFace = clSystemColor | COLOR_BTNFACE;
+inline constexpr TColor clBtnText = clSystemColor | COLOR_BTNTEXT;
+COLORREF ColorToRGB(TColor color);
+
+struct TFont {
+  Text Name = u"Tahoma";
+  int Height = -11;  // negative: character height in pixels
+  int Charset = DEFAULT_CHARSET;
+  TColor Color = clWindowText;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+
+  UniqueFont CreateHandle() const;
+  // Font.Name, Font.Height, ...; false when the name is no font property.
+  bool Apply(const form::PropertyReader& property);
+};
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TForm& owner);
+  ~TControl() override;
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  Property<Text> Caption;
+  Property<bool> Enabled;
+
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  bool Visible = true;
+  bool ParentFont = true;
+  TFont Font;
+
+  HWND Handle() const { return hwnd_; }
+  TForm& Owner() const { return owner_; }
+
+  // Sets one stored property; throws EReadError for one it does not know.
+  virtual void ReadProperty(const form::PropertyReader& property, const Published& published);
+  virtual void ScaleBy(int multiplier, int divider);
+  // Creates the child window inside the form, with the form's font unless
+  // the control has its own.
+  void CreateHandle(HWND parent, const TFont& parentFont);
+  TColor TextColor() const { return textColor_; }
+
+ protected:
+  virtual const wchar_t* WindowClass() const = 0;
+  virtual DWORD WindowStyle() const = 0;
+  virtual void HandleCreated() {}
+  virtual void TextChanged() {}
+  HFONT FontHandle() const { return font_.get(); }
+
+ private:
+  TForm& owner_;
+  Text caption_;
+  bool enabled_ = true;
+  TColor textColor_ = clWindowText;
+  UniqueFont font_;
+  HWND hwnd_ = nullptr;  // owned: destroyed with the control
+};
+
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TForm& owner) : TControl(owner) {}
+
+  bool AutoSize = true;
+  bool WordWrap = false;
+  bool ShowAccelChar = true;  // '&' marks a mnemonic and is not shown
+
+  void ReadProperty(const form::PropertyReader& property, const Published& published) override;
+
+ protected:
+  const wchar_t* WindowClass() const override { return L"Static"; }
+  DWORD WindowStyle() const override;
+  void HandleCreated() override { AdjustBounds(); }
+  void TextChanged() override { AdjustBounds(); }
+
+ private:
+  // With AutoSize the label takes the size of its text.
+  void AdjustBounds();
+};
+
+class TButton : public TControl {
+ public:
+  explicit TButton(TForm& owner) : TControl(owner) {}
+  ~TButton() override;
+
+  int TabOrder = -1;
+  bool TabStop = true;
+  TNotifyEvent OnClick;
+
+  void Click();
+  // Drawn as the default button: the one Enter clicks.
+  void SetDefaultLook(bool isDefault);
+  void ReadProperty(const form::PropertyReader& property, const Published& published) override;
+
+ protected:
+  const wchar_t* WindowClass() const override { return L"Button"; }
+  DWORD WindowStyle() const override { return BS_PUSHBUTTON | (TabStop ? WS_TABSTOP : 0); }
+  void HandleCreated() override;
+
+ private:
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  WNDPROC original_ = nullptr;
+};
+
+}  // namespace velmor

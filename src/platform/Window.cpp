@@ -1,0 +1,76 @@
+#include "platform/Window.h"
+
+#include <stdexcept>
+
+#include "core/Exceptions.h"
+#include "platform/Application.h"
+#include "platform/WideText.h"
+
+namespace velmor {
+
+ScreenTextDC::ScreenTextDC(HFONT font) : dc_(GetDC(nullptr)), previous_(SelectObject(dc_, font)) {}
+
+ScreenTextDC::~ScreenTextDC() {
+  SelectObject(dc_, previous_);
+  ReleaseDC(nullptr, dc_);
+}
+
+int ScreenPixelsPerInch() {
+  const HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return dpi;
+}
+
+Window::~Window() { DestroyWindowHandle(); }
+
+void Window::DestroyWindowHandle() {
+  if (hwnd_) DestroyWindow(hwnd_);  // WM_NCDESTROY clears hwnd_
+}
+
+void Window::CreateWindowHandle(const ClassSpec& windowClass, const Text& caption, DWORD style, DWORD exStyle,
+                                const RECT& bounds, HWND owner) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (!GetClassInfoExW(instance, windowClass.name, &existing)) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = StaticWndProc;
+    wc.hInstance = instance;
+    wc.hIcon = windowClass.icon;
+    wc.hIconSm = windowClass.smallIcon;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = windowClass.name;
+    if (!RegisterClassExW(&wc)) throw Exception(u"Cannot register window class " + ToText(windowClass.name));
+  }
+  CreateWindowExW(exStyle, windowClass.name, W(caption), style, bounds.left, bounds.top,
+                  bounds.right - bounds.left, bounds.bottom - bounds.top, owner, nullptr, instance, this);
+  if (!hwnd_) throw Exception(u"Error creating window of class " + ToText(windowClass.name));
+}
+
+LRESULT Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) { return DefaultProc(message, wParam, lParam); }
+
+LRESULT CALLBACK Window::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  try {
+    return self->WndProc(message, wParam, lParam);
+  } catch (...) {
+    Application->HandleException();
+    return 0;
+  }
+}
+
+}  // namespace velmor

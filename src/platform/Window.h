@@ -1,0 +1,98 @@
+#pragma once
+// Move-only owners for the GUI's handles and the base of our own window
+// classes.
+#include <windows.h>
+
+#include <utility>
+
+#include "core/Text.h"
+
+namespace velmor {
+
+template <class H, BOOL(WINAPI* Release)(H)>
+class UniqueGuiHandle {
+ public:
+  UniqueGuiHandle() = default;
+  explicit UniqueGuiHandle(H handle) : handle_(handle) {}
+  ~UniqueGuiHandle() { reset(); }
+  UniqueGuiHandle(UniqueGuiHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  UniqueGuiHandle& operator=(UniqueGuiHandle&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.handle_, nullptr));
+    return *this;
+  }
+  UniqueGuiHandle(const UniqueGuiHandle&) = delete;
+  UniqueGuiHandle& operator=(const UniqueGuiHandle&) = delete;
+
+  H get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  H release() { return std::exchange(handle_, nullptr); }
+  void reset(H handle = nullptr) {
+    if (handle_) Release(std::exchange(handle_, handle));
+    handle_ = handle;
+  }
+
+ private:
+  H handle_ = nullptr;
+};
+
+inline BOOL WINAPI DeleteGdiObject(HGDIOBJ object) { return DeleteObject(object); }
+inline BOOL WINAPI DeleteFontObject(HFONT font) { return DeleteObject(font); }
+inline BOOL WINAPI DeleteBrushObject(HBRUSH brush) { return DeleteObject(brush); }
+
+using UniqueWindow = UniqueGuiHandle<HWND, DestroyWindow>;
+using UniqueFont = UniqueGuiHandle<HFONT, DeleteFontObject>;
+using UniqueBrush = UniqueGuiHandle<HBRUSH, DeleteBrushObject>;
+
+// A device context of the screen with one font selected, for measuring text.
+class ScreenTextDC {
+ public:
+  explicit ScreenTextDC(HFONT font);
+  ~ScreenTextDC();
+  ScreenTextDC(const ScreenTextDC&) = delete;
+  ScreenTextDC& operator=(const ScreenTextDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// The screen's resolution as this process sees it.
+int ScreenPixelsPerInch();
+
+// A window of one of our own classes. The window procedure finds the object
+// through the pointer stored at WM_NCCREATE and hands every message to
+// WndProc; a failure raised there is shown by the application and never
+// crosses into the system's code.
+class Window {
+ public:
+  Window() = default;
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  HWND WindowHandle() const { return hwnd_; }
+  bool HandleAllocated() const { return hwnd_ != nullptr; }
+
+ protected:
+  struct ClassSpec {
+    const wchar_t* name;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
+  };
+  void CreateWindowHandle(const ClassSpec& windowClass, const Text& caption, DWORD style, DWORD exStyle,
+                          const RECT& bounds, HWND owner);
+  void DestroyWindowHandle();
+  virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+  }
+
+ private:
+  static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Owned: destroyed with the object. Set at WM_NCCREATE and cleared at
+  // WM_NCDESTROY, so it is valid for every message in between.
+  HWND hwnd_ = nullptr;
+};
+
+}  // namespace velmor
