@@ -1,0 +1,26 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "Report.h"
+
+namespace bench {
+
+struct Setup {
+  std::wstring floorExe;
+  std::wstring launcherExe;  // empty: the floor is measured against itself
+  std::wstring workDir;      // the launcher's folder, with Velmor.jar
+  int pairs = 15;
+  DWORD waitMs = 10000;
+  int launches = 100;
+};
+
+// Each adds its figures (and raw numbers) to the report; false when the
+// machinery itself failed (a program did not start).
+bool MeasureStartupAndMemory(const Setup& setup, Report& report);
+bool MeasureWait(const Setup& setup, Report& report);
+bool MeasureHandles(const Setup& setup, Report& report);
+bool MeasureSize(const Setup& setup, Report& report);
+
+}  // namespace bench

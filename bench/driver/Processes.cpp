@@ -1,0 +1,196 @@
+#include "Processes.h"
+
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "Clock.h"
+
+namespace bench {
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<WindowSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND FindVisibleWindow(DWORD processId) {
+  WindowSearch search{processId, nullptr};
+  EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct ControlSearch {
+  const std::wstring* text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchControlText(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<ControlSearch*>(parameter);
+  wchar_t text[256]{};
+  GetWindowTextW(window, text, 256);
+  if (*search->text != text) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+double FileTimeMs(const FILETIME& time) {
+  ULARGE_INTEGER value;
+  value.LowPart = time.dwLowDateTime;
+  value.HighPart = time.dwHighDateTime;
+  return static_cast<double>(value.QuadPart) / 10000.0;
+}
+
+}  // namespace
+
+std::optional<Program> Program::Start(const std::wstring& exe, const std::wstring& dir) {
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  const double begin = NowMs();
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      dir.c_str(), &startup, &info)) {
+    return std::nullopt;
+  }
+  CloseHandle(info.hThread);
+  Program program;
+  program.process_ = UniqueHandle(info.hProcess);
+  program.id_ = info.dwProcessId;
+
+  constexpr double kTimeoutMs = 20000;
+  WaitForInputIdle(info.hProcess, static_cast<DWORD>(kTimeoutMs));
+  while (!(program.window_ = FindVisibleWindow(info.dwProcessId))) {
+    if (NowMs() - begin > kTimeoutMs || WaitForSingleObject(info.hProcess, 0) != WAIT_TIMEOUT) {
+      return std::nullopt;
+    }
+    Sleep(1);
+  }
+  program.startupMs_ = NowMs() - begin;
+  return program;
+}
+
+Program::~Program() {
+  if (process_) Close();
+}
+
+HWND Program::FindControl(const std::wstring& text) const {
+  ControlSearch search{&text, nullptr};
+  EnumChildWindows(window_, MatchControlText, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool Program::Close(DWORD timeoutMs) {
+  if (!process_) return true;
+  if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+  const bool ended = WaitForSingleObject(process_.Get(), timeoutMs) == WAIT_OBJECT_0;
+  if (!ended) {
+    TerminateProcess(process_.Get(), 1);
+    WaitForSingleObject(process_.Get(), 5000);
+  }
+  process_.Reset();
+  return ended;
+}
+
+std::optional<MemoryUse> QueryMemory(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return std::nullopt;
+  return MemoryUse{static_cast<double>(counters.PagefileUsage),
+                   static_cast<double>(counters.WorkingSetSize)};
+}
+
+std::optional<double> CpuMs(DWORD processId) {
+  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return std::nullopt;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  double total = 0;
+  int threads = 0;
+  for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
+    if (entry.th32OwnerProcessID != processId) continue;
+    UniqueHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+    FILETIME created, exited, kernel, user;
+    if (!thread || !GetThreadTimes(thread.Get(), &created, &exited, &kernel, &user)) continue;
+    total += FileTimeMs(kernel) + FileTimeMs(user);
+    ++threads;
+  }
+  if (threads == 0) return std::nullopt;
+  return total;
+}
+
+std::optional<HandleTally> HandleCount(HANDLE process, DWORD processId) {
+  DWORD count = 0;
+  if (GetProcessHandleCount(process, &count) && count > 0) return HandleTally{count, "GetProcessHandleCount"};
+
+  using QuerySystem = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<QuerySystem>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return std::nullopt;
+  constexpr ULONG kSystemHandleInformation = 16;
+  constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+  struct Entry {
+    USHORT processId;
+    USHORT creatorBackTraceIndex;
+    UCHAR objectType;
+    UCHAR attributes;
+    USHORT value;
+    PVOID object;
+    ULONG access;
+  };
+  struct Table {
+    ULONG count;
+    Entry first;
+  };
+  std::vector<unsigned char> buffer(64 * 1024);
+  LONG status;
+  ULONG needed = 0;
+  while ((status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) ==
+         kInfoLengthMismatch) {
+    buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+  }
+  if (status != 0 || buffer.size() < sizeof(ULONG)) return std::nullopt;
+  ULONG entries = 0;
+  std::memcpy(&entries, buffer.data(), sizeof entries);
+  const size_t offset = offsetof(Table, first);
+  entries = static_cast<ULONG>(std::min<size_t>(entries, (buffer.size() - offset) / sizeof(Entry)));
+  count = 0;
+  for (ULONG i = 0; i < entries; ++i) {
+    Entry entry;
+    std::memcpy(&entry, buffer.data() + offset + i * sizeof(Entry), sizeof entry);
+    if (entry.processId == static_cast<USHORT>(processId)) ++count;
+  }
+  return HandleTally{count, "system handle table"};
+}
+
+UniqueHandle WaitForChild(DWORD parentId, DWORD timeoutMs) {
+  const double begin = NowMs();
+  do {
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = snapshot && Process32FirstW(snapshot.Get(), &entry); more;
+         more = Process32NextW(snapshot.Get(), &entry)) {
+      if (entry.th32ParentProcessID != parentId) continue;
+      UniqueHandle child(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID));
+      if (child && WaitForSingleObject(child.Get(), 0) == WAIT_TIMEOUT) return child;
+    }
+    Sleep(5);
+  } while (NowMs() - begin < timeoutMs);
+  return UniqueHandle();
+}
+
+}  // namespace bench

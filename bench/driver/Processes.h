@@ -1,0 +1,67 @@
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "Handle.h"
+
+namespace bench {
+
+// A GUI program started by the driver, ended (politely, then by force) when
+// this object goes away.
+class Program {
+ public:
+  // Starts exe in dir and waits until its first visible top-level window
+  // exists and the program is idle waiting for input. nullopt when it does
+  // not start or shows no window in time.
+  static std::optional<Program> Start(const std::wstring& exe, const std::wstring& dir);
+
+  Program(Program&&) = default;
+  Program& operator=(Program&&) = default;
+  ~Program();
+
+  // From just before CreateProcessW to visible and idle.
+  double StartupMs() const { return startupMs_; }
+  HANDLE Process() const { return process_.Get(); }
+  DWORD Id() const { return id_; }
+  HWND Window() const { return window_; }
+
+  // The first child window whose text is exactly text, or nullptr.
+  HWND FindControl(const std::wstring& text) const;
+
+  // Closes the main window and waits for the end; true when it ended by itself.
+  bool Close(DWORD timeoutMs = 10000);
+
+ private:
+  Program() = default;
+  UniqueHandle process_;
+  DWORD id_ = 0;
+  HWND window_ = nullptr;
+  double startupMs_ = 0;
+};
+
+struct MemoryUse {
+  double committedBytes = 0;  // PagefileUsage: Wine leaves PrivateUsage at 0
+  double workingSetBytes = 0;
+};
+std::optional<MemoryUse> QueryMemory(HANDLE process);
+
+// User plus kernel time in milliseconds, summed over the process's threads.
+// Wine answers GetProcessTimes for another process with the caller's own
+// times, while its GetThreadTimes reads the right thread's.
+std::optional<double> CpuMs(DWORD processId);
+
+struct HandleTally {
+  DWORD count;
+  const char* source;
+};
+// GetProcessHandleCount, or where that says 0 (Wine's stub) the entries of
+// the system handle table that belong to the process.
+std::optional<HandleTally> HandleCount(HANDLE process, DWORD processId);
+
+// A running process whose parent is parentId, opened for waiting and time
+// queries; empty when none appears within timeoutMs.
+UniqueHandle WaitForChild(DWORD parentId, DWORD timeoutMs);
+
+}  // namespace bench

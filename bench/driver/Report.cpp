@@ -1,0 +1,110 @@
+#include "Report.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace bench {
+namespace {
+
+std::string Verdict(const Figure& figure) {
+  if (!figure.measured) return "not measured";
+  if (figure.target.empty()) return "-";
+  return figure.holds ? "yes" : "NO";
+}
+
+std::string JsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': quoted += "\\\""; break;
+      case '\\': quoted += "\\\\"; break;
+      case '\n': quoted += "\\n"; break;
+      case '\t': quoted += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          quoted += escaped;
+        } else {
+          quoted += c;
+        }
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string JsonNumber(double value) {
+  if (!std::isfinite(value)) return "null";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string Format(const char* pattern, double value) {
+  char text[128];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                      nullptr, nullptr);
+  return result;
+}
+
+void PrintTable(const Report& report) {
+  size_t nameWidth = 6, valueWidth = 5, targetWidth = 6;
+  for (const Figure& f : report.figures) {
+    nameWidth = std::max(nameWidth, f.name.size());
+    valueWidth = std::max(valueWidth, f.value.size());
+    targetWidth = std::max(targetWidth, f.target.size());
+  }
+  const auto row = [&](const std::string& name, const std::string& value, const std::string& target,
+                       const std::string& holds, const std::string& note) {
+    std::printf("%-*s  %-*s  %-*s  %-12s  %s\n", static_cast<int>(nameWidth), name.c_str(),
+                static_cast<int>(valueWidth), value.c_str(), static_cast<int>(targetWidth),
+                target.c_str(), holds.c_str(), note.c_str());
+  };
+  std::printf("\nVelmor Launcher benchmark, %s\n%s\n\n", report.date.c_str(), report.machine.c_str());
+  row("figure", "value", "target", "holds", "made of");
+  for (const Figure& f : report.figures) row(f.name, f.value, f.target, Verdict(f), f.note);
+  std::fflush(stdout);
+}
+
+bool WriteJson(const Report& report, const std::wstring& path) {
+  std::string json = "{\n  \"date\": " + JsonString(report.date) +
+                     ",\n  \"machine\": " + JsonString(report.machine) + ",\n  \"figures\": [\n";
+  for (size_t i = 0; i < report.figures.size(); ++i) {
+    const Figure& f = report.figures[i];
+    json += "    {\"name\": " + JsonString(f.name) + ", \"value\": " + JsonString(f.value) +
+            ", \"target\": " + JsonString(f.target) + ", \"holds\": " +
+            (!f.measured || f.target.empty() ? "null" : (f.holds ? "true" : "false")) +
+            ", \"note\": " + JsonString(f.note) + "}" + (i + 1 < report.figures.size() ? ",\n" : "\n");
+  }
+  json += "  ],\n  \"details\": {\n";
+  for (size_t i = 0; i < report.details.size(); ++i) {
+    const Detail& d = report.details[i];
+    json += "    " + JsonString(d.name) + ": " + JsonNumber(d.value) +
+            (i + 1 < report.details.size() ? ",\n" : "\n");
+  }
+  json += "  }\n}\n";
+
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, json.data(), static_cast<DWORD>(json.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == json.size();
+}
+
+}  // namespace bench

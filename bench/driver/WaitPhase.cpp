@@ -1,0 +1,139 @@
+// The launcher while it waits for a started program: the processor time it
+// takes, and how long a message sent to its window waits for an answer.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Clock.h"
+#include "Phases.h"
+#include "Processes.h"
+#include "Stats.h"
+
+namespace bench {
+namespace {
+
+constexpr DWORD kChildAppearMs = 15000;
+
+Figure Unmeasured(const std::string& name, const std::string& target, const std::string& why) {
+  return Figure{name, "-", target, false, false, why};
+}
+
+// A fixed-seed generator: the sampling pattern is the same in every run.
+class Jitter {
+ public:
+  DWORD Next(DWORD limit) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % limit;
+  }
+
+ private:
+  unsigned state_ = 12345;
+};
+
+void MeasureCpu(Program& launcher, Program& floor, HWND start, DWORD waitMs, Report& report) {
+  const std::string name = "CPU while waiting, share of the wait";
+  PostMessageW(start, BM_CLICK, 0, 0);
+  UniqueHandle child = WaitForChild(launcher.Id(), kChildAppearMs);
+  if (!child) {
+    report.figures.push_back(Unmeasured(name, "<= 0.50 %", "the started program never appeared"));
+    return;
+  }
+  const auto launcherBefore = CpuMs(launcher.Id());
+  const auto floorBefore = CpuMs(floor.Id());
+  const double begin = NowMs();
+  WaitForSingleObject(child.Get(), waitMs + 15000);
+  const double wallMs = NowMs() - begin;
+  const auto launcherAfter = CpuMs(launcher.Id());
+  const auto floorAfter = CpuMs(floor.Id());
+  if (!launcherBefore || !launcherAfter) {
+    report.figures.push_back(Unmeasured(name, "<= 0.50 %", "GetProcessTimes failed"));
+    return;
+  }
+  const double share = (*launcherAfter - *launcherBefore) / wallMs * 100;
+  std::string note = Format("%.0f ms of CPU in ", *launcherAfter - *launcherBefore) +
+                     Format("%.0f ms of wait", wallMs);
+  if (floorBefore && floorAfter) {
+    const double floorShare = (*floorAfter - *floorBefore) / wallMs * 100;
+    note += Format("; idle floor meanwhile %.2f %%", floorShare);
+    report.details.push_back({"cpu_floor_idle_percent", floorShare});
+  }
+  report.figures.push_back(
+      Figure{name, Format("%.2f %%", share), "<= 0.50 %", true, share <= 0.5, note});
+  report.details.push_back({"cpu_wait_percent", share});
+  report.details.push_back({"cpu_wait_ms", *launcherAfter - *launcherBefore});
+  report.details.push_back({"cpu_wall_ms", wallMs});
+}
+
+void MeasureLatency(Program& launcher, HWND start, Report& report) {
+  const std::string name = "latency during a wait, max";
+  PostMessageW(start, BM_CLICK, 0, 0);
+  UniqueHandle child = WaitForChild(launcher.Id(), kChildAppearMs);
+  if (!child) {
+    report.figures.push_back(Unmeasured(name, "<= 125 ms", "the started program never appeared"));
+    return;
+  }
+  std::vector<double> samples;
+  int unanswered = 0;
+  Jitter jitter;
+  while (WaitForSingleObject(child.Get(), 0) == WAIT_TIMEOUT) {
+    // A pause spread over more than one wait step, so the samples land at
+    // every phase of the launcher's wait rather than just after an answer.
+    Sleep(jitter.Next(131));
+    DWORD_PTR result = 0;
+    const double begin = NowMs();
+    const bool answered = SendMessageTimeoutW(launcher.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+    const double elapsed = NowMs() - begin;
+    if (WaitForSingleObject(child.Get(), 0) != WAIT_TIMEOUT) break;  // the wait may have ended meanwhile
+    if (answered) samples.push_back(elapsed); else ++unanswered;
+  }
+  if (samples.empty()) {
+    report.figures.push_back(Unmeasured(name, "<= 125 ms", "no answered sample"));
+    return;
+  }
+  const double median = Median(samples), p95 = Percentile(samples, 95), max = Maximum(samples);
+  std::string note = Format("%.0f samples; ", static_cast<double>(samples.size())) +
+                     Format("median %.1f ms, ", median) + Format("95th percentile %.1f ms", p95);
+  if (unanswered) note += Format("; %.0f unanswered within 5 s", unanswered);
+  report.figures.push_back(Figure{"latency during a wait, median", Format("%.1f ms", median), "", true, true,
+                                  "for context: the wait step is 120 ms"});
+  report.figures.push_back(Figure{"latency during a wait, 95th percentile", Format("%.1f ms", p95), "",
+                                  true, true, ""});
+  report.figures.push_back(
+      Figure{name, Format("%.1f ms", max), "<= 125 ms", true, max <= 125 && unanswered == 0, note});
+  report.details.push_back({"latency_samples", static_cast<double>(samples.size())});
+  report.details.push_back({"latency_unanswered", static_cast<double>(unanswered)});
+  report.details.push_back({"latency_median_ms", median});
+  report.details.push_back({"latency_p95_ms", p95});
+  report.details.push_back({"latency_max_ms", max});
+}
+
+}  // namespace
+
+bool MeasureWait(const Setup& setup, Report& report) {
+  if (setup.launcherExe.empty()) {
+    report.figures.push_back(Unmeasured("CPU while waiting, share of the wait", "<= 0.50 %", "no launcher built"));
+    report.figures.push_back(Unmeasured("latency during a wait, max", "<= 125 ms", "no launcher built"));
+    return true;
+  }
+  SetEnvironmentVariableW(L"VELMOR_BENCH_STAY_MS", std::to_wstring(setup.waitMs).c_str());
+  auto launcher = Program::Start(setup.launcherExe, setup.workDir);
+  auto floor = Program::Start(setup.floorExe, setup.workDir);
+  SetEnvironmentVariableW(L"VELMOR_BENCH_STAY_MS", nullptr);
+  if (!launcher || !floor) {
+    std::fprintf(stderr, "bench: a program did not start or showed no window\n");
+    return false;
+  }
+  HWND start = launcher->FindControl(L"Start Velmor");
+  if (!start || !IsWindowEnabled(start)) {
+    report.figures.push_back(Unmeasured("CPU while waiting, share of the wait", "<= 0.50 %", "no enabled Start button"));
+    report.figures.push_back(Unmeasured("latency during a wait, max", "<= 125 ms", "no enabled Start button"));
+    return true;
+  }
+  MeasureCpu(*launcher, *floor, start, setup.waitMs, report);
+  Sleep(500);
+  MeasureLatency(*launcher, start, report);
+  Sleep(500);
+  return true;
+}
+
+}  // namespace bench

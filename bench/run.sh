@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# bench/run.sh [--pairs N] [--wait-ms N] [--launches N]
+# Builds what the benchmark needs, runs the driver under Wine in a private
+# win64 prefix with an X display from Xvfb, prints the table and writes it as
+# JSON to <build>/bench/results.json. VELMOR_BUILD_DIR picks the build folder
+# (default: build). Not a test: nothing here runs under CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=${VELMOR_BUILD_DIR:-build}
+# The nested Windows build reads this too; the machine is shared.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+if ! cmake --build "$build"; then
+  # A half-finished part elsewhere in the tree need not stop the benchmark.
+  echo "bench: the full build failed; building the benchmark's programs only" >&2
+  cmake --build "$build/windows" --target VelmorFloor VelmorBench VelmorBenchChild
+  cmake --build "$build/windows" --target VelmorLauncher 2>/dev/null || true
+fi
+
+bin=$(cd "$build/windows/bin" && pwd)
+bench=$(mkdir -p "$build/bench" && cd "$build/bench" && pwd)
+prefix=$bench/wine64
+work=$bench/work
+winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+
+# The launcher's folder as a user would have it: the program, Velmor.jar
+# beside it and a Java runtime whose javaw.exe is the benchmark's stand-in.
+# Both programs are measured stripped, as they would ship.
+rm -rf "$work"
+mkdir -p "$work/jre/bin"
+i686-w64-mingw32-strip -o "$work/VelmorFloor.exe" "$bin/VelmorFloor.exe"
+cp "$bin/VelmorBenchChild.exe" "$work/jre/bin/javaw.exe"
+: > "$work/Velmor.jar"
+launcher_args=()
+if [ -f "$bin/VelmorLauncher.exe" ]; then
+  i686-w64-mingw32-strip -o "$work/VelmorLauncher.exe" "$bin/VelmorLauncher.exe"
+  launcher_args=(--launcher "$(winpath "$work/VelmorLauncher.exe")")
+else
+  echo "bench: no VelmorLauncher.exe yet; measuring the floor against itself" >&2
+fi
+
+export WINEDEBUG=-all
+trap 'scripts/wine-prefix.sh stop "$prefix" win64 >/dev/null 2>&1 || true' EXIT
+echo "bench: making a fresh win64 prefix in $prefix" >&2
+scripts/wine-prefix.sh create "$prefix" win64 >/dev/null
+
+export VELMOR_BENCH_MACHINE="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(wine --version)"
+WINEPREFIX=$prefix xvfb-run -a -s "-screen 0 1024x768x24" \
+  wine "$bin/VelmorBench.exe" \
+    --floor "$(winpath "$work/VelmorFloor.exe")" "${launcher_args[@]}" \
+    --work "$(winpath "$work")" --java-home "$(winpath "$work/jre")" \
+    --json "$(winpath "$bench/results.json")" "$@"
+echo "results: $bench/results.json"
