@@ -121,5 +121,47 @@ TEST_F(Launch, ExitDuringWaitEndsAtOnceAndTheRuntimeRunsOn) {
   EXPECT_TRUE(WaitForProcessEnd(records[0].pid, 10000));
 }
 
+struct MissingPrerequisite {
+  const char* name;
+  void (*remove)(const Sandbox&);
+  void (*restore)(const Sandbox&);
+};
+
+std::wstring RuntimeOf(const Sandbox& s) { return s.JavaHome() + L"\\bin\\javaw.exe"; }
+std::wstring JarOf(const Sandbox& s) { return s.Dir() + L"Velmor.jar"; }
+
+const MissingPrerequisite kMissing[] = {
+    {"Runtime", [](const Sandbox& s) { MoveFileW(RuntimeOf(s).c_str(), (RuntimeOf(s) + L".away").c_str()); },
+     [](const Sandbox& s) { MoveFileW((RuntimeOf(s) + L".away").c_str(), RuntimeOf(s).c_str()); }},
+    {"Jar", [](const Sandbox& s) { DeleteFileW(JarOf(s).c_str()); },
+     [](const Sandbox& s) { velmor::test::WriteFile(JarOf(s), "PK"); }},
+    {"JarIsAFolder",
+     [](const Sandbox& s) {
+       DeleteFileW(JarOf(s).c_str());
+       CreateDirectoryW(JarOf(s).c_str(), nullptr);
+     },
+     [](const Sandbox& s) {
+       RemoveDirectoryW(JarOf(s).c_str());
+       velmor::test::WriteFile(JarOf(s), "PK");
+     }},
+};
+
+class MissingFile : public Launch, public testing::WithParamInterface<MissingPrerequisite> {};
+
+TEST_P(MissingFile, ClickStartsNothingSaysNothingAndTheNextClickTriesAgain) {
+  GetParam().remove(run_.sandbox);
+  main_.ClickStart();
+  EXPECT_TRUE(run_.sandbox.WaitForRecords(1, 1000).empty()) << "something was started";
+  EXPECT_EQ(run_.launcher->WaitForMessageBox(300), nullptr) << "a missing file is not reported";
+  ExpectAnswering(1);
+  EXPECT_TRUE(IsWindowEnabled(main_.start));
+
+  GetParam().restore(run_.sandbox);
+  StartAndAwait(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launch, MissingFile, testing::ValuesIn(kMissing),
+                         [](const testing::TestParamInfo<MissingPrerequisite>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace e2e
