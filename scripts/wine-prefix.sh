@@ -15,6 +15,11 @@ case $action in
     wineserver -w
     # Detached from our output, or the test runner would wait for it.
     wineserver -p </dev/null >/dev/null 2>&1
+    # The first program of a fresh server starts Wine's system services, and
+    # they keep that program's stderr open for as long as the server lives:
+    # started by a test, they would keep its output open and the test runner
+    # waiting. Start them here, with no output.
+    wine cmd /c exit </dev/null >/dev/null 2>&1
     echo "prefix $arch ready at $dir"
     ;;
   stop)
