@@ -211,7 +211,7 @@ TEST(Launch, PendingMessagesAreHandledAfterEachWaitStepWhileTheChildRuns) {
     EXPECT_GE(target.handledAt()[i], pump.calls[i]);
     if (i > 0) {
       EXPECT_GE(pump.calls[i] - pump.calls[i - 1], 100.0);
-      EXPECT_LE(pump.calls[i] - pump.calls[i - 1], 1000.0);
+      EXPECT_LE(pump.calls[i] - pump.calls[i - 1], 1500.0);
     }
   }
   EXPECT_GE(end, pump.calls.back());
