@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace velmor::test {
 namespace {
@@ -20,6 +22,30 @@ bool Check(LONG status, const char* what, const std::wstring& key) {
 }
 
 REGSAM Bits(RegView view) { return static_cast<REGSAM>(view); }
+
+// A protected access list with one entry: everyone gets allowed. The owner
+// keeps the right to rewrite the list whatever it says.
+bool SetAccessList(RegView view, const std::wstring& key, DWORD allowed) {
+  HKEY handle = nullptr;
+  if (!Check(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, WRITE_DAC | Bits(view), &handle), "RegOpenKeyExW",
+             key))
+    return false;
+  std::vector<BYTE> acl(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE);
+  BYTE everyone[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof everyone;
+  SECURITY_DESCRIPTOR sd;
+  auto* list = reinterpret_cast<ACL*>(acl.data());
+  const bool built = CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sidSize) &&
+                     InitializeAcl(list, static_cast<DWORD>(acl.size()), ACL_REVISION) &&
+                     (allowed == 0 || AddAccessAllowedAce(list, ACL_REVISION, allowed, everyone)) &&
+                     InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) &&
+                     SetSecurityDescriptorDacl(&sd, TRUE, list, FALSE) &&
+                     SetSecurityDescriptorControl(&sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+  const bool ok = built ? Check(RegSetKeySecurity(handle, DACL_SECURITY_INFORMATION, &sd), "RegSetKeySecurity", key)
+                        : Check(static_cast<LONG>(GetLastError()), "building an access list for", key);
+  RegCloseKey(handle);
+  return ok;
+}
 
 }  // namespace
 
@@ -56,18 +82,31 @@ bool SetRegistryDword(RegView view, const std::wstring& key, const std::wstring&
   return SetRegistryValue(view, key, name, REG_DWORD, &value, sizeof value);
 }
 
+bool RestrictRegistryKey(RegView view, const std::wstring& key, DWORD allowed) {
+  return SetAccessList(view, key, allowed);
+}
+
 bool DeleteRegistryTree(RegView view, const std::wstring& key) {
+  constexpr REGSAM kAccess = KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
   HKEY handle = nullptr;
-  const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0,
-                                    DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | Bits(view),
-                                    &handle);
+  LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, kAccess | Bits(view), &handle);
   if (opened == ERROR_FILE_NOT_FOUND) return true;
+  if (opened == ERROR_ACCESS_DENIED && SetAccessList(view, key, KEY_ALL_ACCESS))
+    opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, kAccess | Bits(view), &handle);
   if (!Check(opened, "RegOpenKeyExW", key)) return false;
-  // RegDeleteTreeW on the handle empties the key in the view it was opened
-  // in; the key itself then goes with RegDeleteKeyExW in the same view.
-  const bool emptied = Check(RegDeleteTreeW(handle, nullptr), "RegDeleteTreeW", key);
+
+  std::vector<std::wstring> subkeys;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = static_cast<DWORD>(std::size(name));
+    if (RegEnumKeyExW(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subkeys.emplace_back(name, length);
+  }
   RegCloseKey(handle);
-  return emptied && Check(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), Bits(view), 0), "RegDeleteKeyExW", key);
+
+  bool ok = true;
+  for (const auto& subkey : subkeys) ok = DeleteRegistryTree(view, key + L"\\" + subkey) && ok;
+  return Check(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), Bits(view), 0), "RegDeleteKeyExW", key) && ok;
 }
 
 ScopedRegistryTree::ScopedRegistryTree(RegView view, std::wstring key) : view_(view), key_(std::move(key)) {

@@ -38,7 +38,13 @@ bool SetRegistryString(RegView view, const std::wstring& key, const std::wstring
 
 bool SetRegistryDword(RegView view, const std::wstring& key, const std::wstring& name, DWORD value);
 
-// Deletes the key with all its subkeys and values; an absent key is fine.
+// Replaces the key's access list: everyone, the caller included, may open it
+// only with access rights within allowed (0 denies every open). The owner
+// can still change the list, so DeleteRegistryTree removes such keys too.
+bool RestrictRegistryKey(RegView view, const std::wstring& key, DWORD allowed);
+
+// Deletes the key with all its subkeys and values, restricted ones included;
+// an absent key is fine.
 bool DeleteRegistryTree(RegView view, const std::wstring& key);
 
 // Deletes the tree when made (leftovers of an earlier run) and when destroyed.
