@@ -4,25 +4,12 @@
 
 #include "core/Exceptions.h"
 #include "platform/ExceptionDialog.h"
+#include "platform/ExecutablePath.h"
 #include "platform/WideText.h"
 
 namespace velmor {
 
 TApplication* Application = nullptr;
-
-namespace {
-
-Text ModuleFileName() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return {};
-    if (length < buffer.size()) return ToText(buffer.c_str(), length);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-}  // namespace
 
 Text DefaultTitle(const Text& executablePath) {
   Text title = ExtractFileName(executablePath);
@@ -32,7 +19,7 @@ Text DefaultTitle(const Text& executablePath) {
 }
 
 TApplication::TApplication()
-    : Title(DefaultTitle(ModuleFileName())),
+    : Title(DefaultTitle(ExecutablePath())),
       MainFormOnTaskBar([this] { return mainFormOnTaskBar_; },
                         [this](const bool& value) {
                           mainFormOnTaskBar_ = value;
@@ -60,10 +47,10 @@ TApplication::~TApplication() {
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> owned) {
   TForm& form = *owned;
-  forms_.push_back(std::move(owned));
   const bool isMain = mainForm_ == nullptr;
-  form.ReadFromResource();
+  form.Load();
   form.CreateHandle(Handle(), isMain && mainFormOnTaskBar_);
+  forms_.push_back(std::move(owned));
   form.DoCreate();
   if (form.VisibleWhenCreated()) form.Show();
   if (isMain) mainForm_ = &form;

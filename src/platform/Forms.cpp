@@ -51,7 +51,9 @@ TForm::~TForm() {
   DestroyWindowHandle();
 }
 
-void TForm::ReadFromResource() { ReadComponent(form::ReadBinary(LoadRawResource(ResourceName(className_)))); }
+form::Component TForm::ReadDescription() const {
+  return form::ReadBinary(LoadRawResource(ResourceName(className_)));
+}
 
 void TForm::ReadComponent(const form::Component& root) {
   if (Latin1ToText(root.className) != className_)
@@ -303,7 +305,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SETFOCUS:
-      RestoreFocus();
+      if (!IsIconic(WindowHandle())) RestoreFocus();
       return 0;
     case WM_ERASEBKGND: {
       RECT client{};

@@ -33,10 +33,10 @@ class TForm : public Window, public TComponent {
   void Close();
   void Show();
 
-  // Building, in the order the application runs these: read the resource,
-  // create the window (hidden), run OnCreate, show it if the resource sets
-  // Visible.
-  void ReadFromResource();
+  // Building, in the order the application runs these: read the
+  // description, create the window (hidden), run OnCreate, show it if the
+  // description sets Visible.
+  void Load() { ReadComponent(ReadDescription()); }
   void ReadComponent(const form::Component& root);
   void CreateHandle(HWND owner, bool ownsTaskbarButton);
   void DoCreate();
@@ -50,6 +50,8 @@ class TForm : public Window, public TComponent {
 
  protected:
   virtual void DeclarePublished(Published&) {}
+  // By default the form resource named after the class, upper-cased.
+  virtual form::Component ReadDescription() const;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:

@@ -35,11 +35,9 @@ class UniqueGuiHandle {
   H handle_ = nullptr;
 };
 
-inline BOOL WINAPI DeleteGdiObject(HGDIOBJ object) { return DeleteObject(object); }
 inline BOOL WINAPI DeleteFontObject(HFONT font) { return DeleteObject(font); }
 inline BOOL WINAPI DeleteBrushObject(HBRUSH brush) { return DeleteObject(brush); }
 
-using UniqueWindow = UniqueGuiHandle<HWND, DestroyWindow>;
 using UniqueFont = UniqueGuiHandle<HFONT, DeleteFontObject>;
 using UniqueBrush = UniqueGuiHandle<HBRUSH, DeleteBrushObject>;
 

@@ -1,0 +1,232 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "TestForm.h"
+#include "platform/WideText.h"
+
+namespace velmor::test {
+namespace {
+
+constexpr std::string_view kButtonsForm = R"(object Form1: TTestForm
+  BorderStyle = bsSingle
+  Caption = 'Buttons'
+  ClientHeight = 100
+  ClientWidth = 300
+  Position = poScreenCenter
+  Visible = True
+  OnCreate = FormCreate
+  object btnC: TButton
+    Left = 200
+    Top = 8
+    Width = 80
+    Height = 30
+    Caption = 'C'
+    TabOrder = 2
+    OnClick = ButtonClick
+  end
+  object btnA: TButton
+    Left = 8
+    Top = 8
+    Width = 80
+    Height = 30
+    Caption = 'A'
+    TabOrder = 0
+    OnClick = ButtonClick
+  end
+  object btnB: TButton
+    Left = 100
+    Top = 8
+    Width = 80
+    Height = 30
+    Caption = 'B'
+    Enabled = False
+    TabOrder = 1
+    OnClick = FailingClick
+  end
+end
+)";
+
+TEST(ApplicationTitle, IsTheExecutableNameUpToItsFirstFullStopLowerCasedAfterTheFirstCharacter) {
+  const struct {
+    Text path;
+    Text title;
+  } cases[] = {
+      {u"C:\\Program Files\\Velmor\\VelmorLauncher.exe", u"Velmorlauncher"},
+      {u"C:\\x\\ABC.DEF.exe", u"Abc"},
+      {u"D:LAUNCHER", u"Launcher"},
+      {u"C:\\x\\aBC.exe", u"abc"},
+      {u"C:\\x\\\u00C9COLE.exe", u"\u00C9cole"},
+      {u"C:\\x\\.hidden.exe", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DefaultTitle(c.path), c.title) << std::string(c.path.begin(), c.path.end());
+}
+
+TEST_F(GuiTest, MainFormIsCreatedHiddenThenShownCentredWithAFixedFrameAndItsOwnTaskbarButton) {
+  application_.MainFormOnTaskBar = true;
+  TTestForm* form = CreateTestForm(kButtonsForm);
+  EXPECT_TRUE(form->createHadHandle);
+  EXPECT_FALSE(form->visibleDuringCreate);
+  EXPECT_EQ(application_.MainForm(), form);
+
+  const HWND hwnd = form->Handle;
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 100);
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
+            WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  EXPECT_TRUE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  EXPECT_EQ(GetWindow(hwnd, GW_OWNER), nullptr);
+
+  RECT area{}, window{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  GetWindowRect(hwnd, &window);
+  EXPECT_NEAR(window.left - area.left, area.right - window.right, 1);
+  EXPECT_NEAR(window.top - area.top, area.bottom - window.bottom, 1);
+
+  EXPECT_EQ(GetWindowTextLengthW(application_.Handle()), 0);
+  EXPECT_TRUE(GetWindowLongW(application_.Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(IsWindowVisible(application_.Handle()));
+}
+
+// Presses a key as the message loop would receive it, with Shift up or down.
+void Press(WPARAM key, bool shift = false) {
+  BYTE keys[256]{};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(keys);
+  PostMessageW(GetFocus(), WM_KEYDOWN, key, 0);
+  Application->ProcessMessages();
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+}
+
+TEST_F(GuiTest, TabMovesBetweenEnabledButtonsInTabOrderAndEnterClicksTheFocusedOne) {
+  TTestForm* form = CreateTestForm(kButtonsForm);
+  application_.ProcessMessages();
+  // btnB is disabled: the order is A, C.
+  EXPECT_EQ(GetFocus(), form->btnA->Handle());
+  Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), form->btnC->Handle());
+  EXPECT_EQ(GetWindowLongW(form->btnC->Handle(), GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(GetWindowLongW(form->btnA->Handle(), GWL_STYLE) & 0x0F, BS_PUSHBUTTON);
+  Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), form->btnA->Handle());
+  Press(VK_TAB, true);
+  EXPECT_EQ(GetFocus(), form->btnC->Handle());
+  Press(VK_RETURN);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(form->clicks, std::vector<std::string>{"btnC"});
+
+  // Activation away and back returns the focus to the button that had it.
+  const HWND other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+  SetActiveWindow(other);
+  application_.ProcessMessages();
+  EXPECT_NE(GetFocus(), form->btnC->Handle());
+  SetActiveWindow(form->Handle);
+  application_.ProcessMessages();
+  EXPECT_EQ(GetFocus(), form->btnC->Handle());
+  DestroyWindow(other);
+}
+
+TEST_F(GuiTest, ProcessMessagesMarksTheQuitRequestAndHandlesTheMessagesAfterIt) {
+  TTestForm* form = CreateTestForm(kButtonsForm);
+  application_.ProcessMessages();
+  PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
+  PostMessageW(form->Handle, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(form->btnA->Handle()));
+  application_.ProcessMessages();
+  EXPECT_TRUE(application_.Terminated());
+  EXPECT_EQ(form->clicks, std::vector<std::string>{"btnA"});
+  EXPECT_TRUE(IsWindowVisible(form->Handle));
+}
+
+// Watches for the process's message box from another thread, notes what it
+// shows and whether the form is visible meanwhile, and dismisses it.
+class DialogWatcher {
+ public:
+  explicit DialogWatcher(const wchar_t* formClass) : thread_([this, formClass] { Watch(formClass); }) {}
+  ~DialogWatcher() { Join(); }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::atomic<bool> seen{false};
+  std::atomic<bool> formVisible{true};
+  std::atomic<bool> formEnabled{true};
+  std::wstring caption;
+  std::wstring text;
+
+ private:
+  void Watch(const wchar_t* formClass) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const HWND box = FindOwnDialog();
+      if (box && IsWindowVisible(box)) {
+        wchar_t buffer[256]{};
+        GetWindowTextW(box, buffer, 256);
+        caption = buffer;
+        for (HWND child = FindWindowExW(box, nullptr, L"Static", nullptr); child;
+             child = FindWindowExW(box, child, L"Static", nullptr)) {
+          GetWindowTextW(child, buffer, 256);
+          if (buffer[0]) text = buffer;
+        }
+        const HWND form = FindWindowW(formClass, nullptr);
+        formVisible = IsWindowVisible(form);
+        formEnabled = IsWindowEnabled(form);
+        seen = true;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      Sleep(50);
+    }
+  }
+
+  static HWND FindOwnDialog() {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(w, &pid);
+      if (pid == GetCurrentProcessId()) return w;
+    }
+    return nullptr;
+  }
+
+  std::thread thread_;
+};
+
+TEST_F(GuiTest, FailureInOnCreateIsShownBeforeTheWindowAppearsAndCreationGoesOn) {
+  gCreateFailure = u"Registry broken";
+  DialogWatcher watcher(L"TTestForm");
+  TTestForm* form = CreateTestForm(kButtonsForm);
+  watcher.Join();
+  ASSERT_TRUE(watcher.seen);
+  EXPECT_FALSE(watcher.formVisible);
+  EXPECT_EQ(watcher.caption, W(application_.Title));
+  EXPECT_EQ(watcher.text, L"Registry broken.");
+  EXPECT_TRUE(IsWindowVisible(form->Handle));
+  EXPECT_EQ(application_.MainForm(), form);
+}
+
+TEST_F(GuiTest, FailureInAClickIsShownWhileTheWindowTakesNoInputAndTheLoopGoesOn) {
+  TTestForm* form = CreateTestForm(kButtonsForm);
+  form->btnB->Enabled = true;
+  application_.ProcessMessages();
+  DialogWatcher watcher(L"TTestForm");
+  PostMessageW(form->Handle, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(form->btnB->Handle()));
+  PostMessageW(form->Handle, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(form->btnA->Handle()));
+  application_.ProcessMessages();
+  watcher.Join();
+  ASSERT_TRUE(watcher.seen);
+  EXPECT_FALSE(watcher.formEnabled);
+  EXPECT_EQ(watcher.text, L"Invalid data type for 'JavaHome'");
+  application_.ProcessMessages();
+  EXPECT_EQ(form->clicks, std::vector<std::string>{"btnA"});
+  EXPECT_TRUE(IsWindowEnabled(form->Handle));
+}
+
+}  // namespace
+}  // namespace velmor::test

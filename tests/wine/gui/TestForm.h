@@ -1,0 +1,73 @@
+#pragma once
+// A form whose description is text given by the test, and an application
+// object for each test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "platform/Application.h"
+#include "platform/Forms.h"
+
+namespace velmor::test {
+
+// The description the next TTestForm reads, and the failure its OnCreate
+// raises (none when empty).
+inline std::string_view gDescription;
+inline Text gCreateFailure;
+
+class TTestForm : public TForm {
+ public:
+  TTestForm() : TForm(u"TTestForm") {}
+
+  TButton* btnA = nullptr;
+  TButton* btnB = nullptr;
+  TButton* btnC = nullptr;
+  TLabel* lbText = nullptr;
+
+  std::vector<std::string> clicks;
+  bool createHadHandle = false;
+  bool visibleDuringCreate = true;
+
+  void FormCreate(TObject*) {
+    createHadHandle = Handle() != nullptr;
+    visibleDuringCreate = IsWindowVisible(Handle());
+    if (!gCreateFailure.empty()) throw Exception(gCreateFailure);
+  }
+  void ButtonClick(TObject* sender) { clicks.push_back(dynamic_cast<TComponent*>(sender)->Name); }
+  void FailingClick(TObject*) { throw ERegistryException(u"Invalid data type for 'JavaHome'"); }
+
+ protected:
+  void DeclarePublished(Published& published) override {
+    published.Field("btnA", btnA);
+    published.Field("btnB", btnB);
+    published.Field("btnC", btnC);
+    published.Field("lbText", lbText);
+    published.Method("FormCreate", this, &TTestForm::FormCreate);
+    published.Method("ButtonClick", this, &TTestForm::ButtonClick);
+    published.Method("FailingClick", this, &TTestForm::FailingClick);
+  }
+  form::Component ReadDescription() const override { return form::ParseText(gDescription); }
+};
+
+class GuiTest : public ::testing::Test {
+ protected:
+  GuiTest() { Application = &application_; }
+  ~GuiTest() override {
+    Application = nullptr;
+    gCreateFailure.clear();
+  }
+
+  TTestForm* CreateTestForm(std::string_view description) {
+    gDescription = description;
+    TTestForm* form = nullptr;
+    application_.CreateForm(form);
+    return form;
+  }
+
+  TApplication application_;
+};
+
+}  // namespace velmor::test
