@@ -1,5 +1,9 @@
 // The floor: one window with the launcher's client size and styles, and a
 // message loop. Nothing else, so that it shows what the platform itself costs.
+// Built a second time with VELMOR_FLOOR_CONTROLS and a visual-style manifest,
+// it also carries the launcher's two labels and two buttons: the difference
+// between the two floors is what themed controls cost, apart from any code of
+// the launcher's own.
 #include <windows.h>
 
 namespace {
@@ -16,6 +20,33 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
+
+#ifdef VELMOR_FLOOR_CONTROLS
+void AddControls(HWND window, HINSTANCE instance) {
+  HFONT plain = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+  HFONT bold = CreateFontW(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+  struct Control {
+    const wchar_t* className;
+    const wchar_t* text;
+    DWORD style;
+    int left, top, width, height;
+    HFONT font;
+  };
+  const Control controls[] = {
+      {L"STATIC", L"Java Home:", 0, 8, 8, 66, 13, bold},
+      {L"STATIC", L"C:\\Program Files\\Java\\jre", 0, 80, 8, 335, 30, plain},
+      {L"BUTTON", L"Start", WS_TABSTOP, 8, 44, 201, 45, bold},
+      {L"BUTTON", L"Exit", WS_TABSTOP, 215, 44, 201, 45, bold},
+  };
+  for (const Control& c : controls) {
+    HWND control = CreateWindowExW(0, c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, c.left, c.top, c.width,
+                                   c.height, window, nullptr, instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+  }
+}
+#endif
 
 }  // namespace
 
@@ -41,6 +72,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   HWND window = CreateWindowExW(kExStyle, windowClass.lpszClassName, L"Velmor Floor", kStyle,
                                 left, top, width, height, nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
+#ifdef VELMOR_FLOOR_CONTROLS
+  AddControls(window, instance);
+#endif
   ShowWindow(window, show);
   UpdateWindow(window);
 

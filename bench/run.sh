@@ -15,7 +15,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 if ! cmake --build "$build"; then
   # A half-finished part elsewhere in the tree need not stop the benchmark.
   echo "bench: the full build failed; building the benchmark's programs only" >&2
-  cmake --build "$build/windows" --target VelmorFloor VelmorBench VelmorBenchChild
+  cmake --build "$build/windows" --target VelmorFloor VelmorFloorStyled VelmorBench VelmorBenchChild
   cmake --build "$build/windows" --target VelmorLauncher 2>/dev/null || true
 fi
 
@@ -30,7 +30,9 @@ winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 # Both programs are measured stripped, as they would ship.
 rm -rf "$work"
 mkdir -p "$work/jre/bin"
-i686-w64-mingw32-strip -o "$work/VelmorFloor.exe" "$bin/VelmorFloor.exe"
+for floor in VelmorFloor VelmorFloorStyled; do
+  i686-w64-mingw32-strip -o "$work/$floor.exe" "$bin/$floor.exe"
+done
 cp "$bin/VelmorBenchChild.exe" "$work/jre/bin/javaw.exe"
 : > "$work/Velmor.jar"
 launcher_args=()
@@ -41,15 +43,20 @@ else
   echo "bench: no VelmorLauncher.exe yet; measuring the floor against itself" >&2
 fi
 
-export WINEDEBUG=-all
-trap 'scripts/wine-prefix.sh stop "$prefix" win64 >/dev/null 2>&1 || true' EXIT
-echo "bench: making a fresh win64 prefix in $prefix" >&2
-scripts/wine-prefix.sh create "$prefix" win64 >/dev/null
-
+export WINEDEBUG=-all WINEPREFIX=$prefix
 export VELMOR_BENCH_MACHINE="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(wine --version)"
-WINEPREFIX=$prefix xvfb-run -a -s "-screen 0 1024x768x24" \
-  wine "$bin/VelmorBench.exe" \
-    --floor "$(winpath "$work/VelmorFloor.exe")" "${launcher_args[@]}" \
-    --work "$(winpath "$work")" --java-home "$(winpath "$work/jre")" \
-    --json "$(winpath "$bench/results.json")" "$@"
+args=(--floor "$(winpath "$work/VelmorFloor.exe")" --styled-floor "$(winpath "$work/VelmorFloorStyled.exe")"
+      "${launcher_args[@]}" --work "$(winpath "$work")" --java-home "$(winpath "$work/jre")"
+      --json "$(winpath "$bench/results.json")" "$@")
+trap 'scripts/wine-prefix.sh stop "$prefix" win64 >/dev/null 2>&1 || true' EXIT
+# The prefix is made on the same display as the run: its desktop process
+# starts with the prefix and must be able to show windows. It is ended before
+# Xvfb goes, or it complains about the lost connection.
+echo "bench: making a fresh win64 prefix in $prefix" >&2
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  prefix=$1 driver=$2; shift 2
+  scripts/wine-prefix.sh create "$prefix" win64 >/dev/null
+  wine "$driver" "$@"; status=$?
+  scripts/wine-prefix.sh stop "$prefix" win64
+  exit $status' bench "$prefix" "$bin/VelmorBench.exe" "${args[@]}"
 echo "results: $bench/results.json"

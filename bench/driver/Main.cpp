@@ -1,6 +1,6 @@
 // VelmorBench: measures the launcher against the floor under Wine and prints
 // one table. Run it through bench/run.sh, which lays out the work folder:
-//   VelmorBench --floor EXE [--launcher EXE] --work DIR --java-home DIR --json FILE
+//   VelmorBench --floor EXE [--styled-floor EXE] [--launcher EXE] --work DIR --java-home DIR --json FILE
 //               [--pairs N] [--wait-ms N] [--launches N]
 #include <windows.h>
 
@@ -48,8 +48,8 @@ std::wstring Environment(const wchar_t* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: VelmorBench --floor EXE [--launcher EXE] --work DIR --java-home DIR --json FILE\n"
-               "                   [--pairs N] [--wait-ms N] [--launches N]\n");
+               "usage: VelmorBench --floor EXE [--styled-floor EXE] [--launcher EXE] --work DIR\n"
+               "                   --java-home DIR --json FILE [--pairs N] [--wait-ms N] [--launches N]\n");
   return 2;
 }
 
@@ -62,6 +62,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring option = argv[i], value = argv[i + 1];
     if (option == L"--floor") setup.floorExe = value;
     else if (option == L"--launcher") setup.launcherExe = value;
+    else if (option == L"--styled-floor") setup.styledFloorExe = value;
     else if (option == L"--work") setup.workDir = value;
     else if (option == L"--java-home") javaHome = value;
     else if (option == L"--json") json = value;
@@ -84,12 +85,13 @@ int wmain(int argc, wchar_t** argv) {
   report.machine = bench::Utf8(Environment(L"VELMOR_BENCH_MACHINE"));
   if (setup.launcherExe.empty()) report.machine += " (no launcher: the floor against itself)";
   std::fprintf(stderr, "bench: start-up and memory, %d pairs...\n", setup.pairs);
+  // Each phase runs even when one before it failed: a partial table still says more than none.
   bool ran = bench::MeasureStartupAndMemory(setup, report);
   std::fprintf(stderr, "bench: CPU and latency during %lu ms waits...\n", setup.waitMs);
-  ran = ran && bench::MeasureWait(setup, report);
+  ran = bench::MeasureWait(setup, report) && ran;
   std::fprintf(stderr, "bench: handles over %d launches...\n", setup.launches);
-  ran = ran && bench::MeasureHandles(setup, report);
-  ran = ran && bench::MeasureSize(setup, report);
+  ran = bench::MeasureHandles(setup, report) && ran;
+  ran = bench::MeasureSize(setup, report) && ran;
   bench::PrintTable(report);
   if (!bench::WriteJson(report, json)) {
     std::fprintf(stderr, "bench: cannot write %s\n", bench::Utf8(json).c_str());

@@ -10,6 +10,7 @@ namespace bench {
 struct Setup {
   std::wstring floorExe;
   std::wstring launcherExe;  // empty: the floor is measured against itself
+  std::wstring styledFloorExe;  // optional: the floor with themed controls
   std::wstring workDir;      // the launcher's folder, with Velmor.jar
   int pairs = 15;
   DWORD waitMs = 10000;
