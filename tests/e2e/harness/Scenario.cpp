@@ -21,8 +21,12 @@ void Scenario::StartLauncher() { launcher.emplace(sandbox.LauncherPath()); }
 MainWindow Scenario::StartAndFindWindow() {
   StartLauncher();
   const HWND window = launcher->WaitForMainWindow();
-  EXPECT_NE(window, nullptr) << "no visible window captioned \"Velmor Launcher\"";
-  if (!window) return {};
+  if (!window) {
+    const auto exitCode = launcher->WaitForExit(0);
+    ADD_FAILURE() << "no visible window captioned \"Velmor Launcher\"; the launcher "
+                  << (exitCode ? "ended with code " + std::to_string(*exitCode) : std::string("still runs"));
+    return {};
+  }
   const MainWindow main = MainWindow::Of(window);
   EXPECT_TRUE(main.Complete()) << "expected two STATIC and two BUTTON children";
   return main;
