@@ -107,6 +107,9 @@ TEST_F(Window, HiddenApplicationWindowStaysOffTheTaskbar) {
 
 TEST_F(Window, TabMovesBetweenButtonsEscapeDoesNothingEnterClicks) {
   ASSERT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.start; }));
+  PostKey(main_.start, VK_RETURN);
+  EXPECT_EQ(run_.sandbox.WaitForRecords(1).size(), 1u) << "Enter on Start starts the runtime";
+
   PostKey(main_.start, VK_TAB);
   EXPECT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.exit; })) << "Tab from Start";
   PostKey(main_.exit, VK_TAB);
