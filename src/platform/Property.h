@@ -1,7 +1,7 @@
 #pragma once
-// Properties in the class library's manner: `button->Enabled = false;` calls
-// a setter, reading calls a getter. They live inside their owner and capture
-// it, so they can be neither copied nor moved.
+// Properties: `button->Enabled = false;` calls a setter, reading calls a
+// getter. They live inside their owner and capture it, so they can be
+// neither copied nor moved.
 #include <functional>
 #include <utility>
 

@@ -28,7 +28,7 @@ void Window::DestroyWindowHandle() {
   if (hwnd_) DestroyWindow(hwnd_);  // WM_NCDESTROY clears hwnd_
 }
 
-void Window::CreateWindowHandle(const ClassSpec& windowClass, const Text& caption, DWORD style, DWORD exStyle,
+void Window::CreateWindowHandle(const WindowClassInfo& windowClass, const Text& caption, DWORD style, DWORD exStyle,
                                 const RECT& bounds, HWND owner) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW existing{};

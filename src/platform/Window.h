@@ -73,12 +73,12 @@ class Window {
   bool HandleAllocated() const { return hwnd_ != nullptr; }
 
  protected:
-  struct ClassSpec {
+  struct WindowClassInfo {
     const wchar_t* name;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;
   };
-  void CreateWindowHandle(const ClassSpec& windowClass, const Text& caption, DWORD style, DWORD exStyle,
+  void CreateWindowHandle(const WindowClassInfo& windowClass, const Text& caption, DWORD style, DWORD exStyle,
                           const RECT& bounds, HWND owner);
   void DestroyWindowHandle();
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
