@@ -11,4 +11,13 @@ if [ -n "${VELMOR_ARTIFACTS_DIR:-}" ]; then
   mkdir -p "$VELMOR_ARTIFACTS_DIR"
   export VELMOR_ARTIFACTS_DIR="Z:${VELMOR_ARTIFACTS_DIR//\//\\}"
 fi
-exec wine "$exe" "$@"
+# The program's output goes through a file, not the test runner's pipe: a
+# process it leaves behind (a stand-in that runs on, one of Wine's services)
+# would otherwise hold the pipe open and keep the runner waiting after the
+# program has ended.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+rc=0
+wine "$exe" "$@" >"$log" 2>&1 </dev/null || rc=$?
+cat "$log"
+exit $rc
