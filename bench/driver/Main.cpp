@@ -10,6 +10,7 @@
 
 #include "Handle.h"
 #include "Phases.h"
+#include "Processes.h"
 #include "Report.h"
 
 namespace {
@@ -79,6 +80,11 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "bench: cannot write the Java runtime into the registry\n");
     return 1;
   }
+
+  // The pointer starts in the screen's centre, over a button of a centred
+  // window, and a themed button under it costs CPU under Wine. Measure with
+  // the pointer away from it all unless a figure asks otherwise.
+  bench::ParkPointer();
 
   bench::Report report;
   report.date = Today();

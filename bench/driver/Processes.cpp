@@ -176,6 +176,12 @@ std::optional<HandleTally> HandleCount(HANDLE process, DWORD processId) {
   return HandleTally{count, "system handle table"};
 }
 
+void ParkPointer() {
+  // Wine moves the X pointer only when the position differs from the one it
+  // last knew, and before any pointer event it knows 0,0: so not the corner.
+  SetCursorPos(2, 2);
+}
+
 UniqueHandle WaitForChild(DWORD parentId, DWORD timeoutMs) {
   const double begin = NowMs();
   do {

@@ -60,6 +60,9 @@ struct HandleTally {
 // the system handle table that belong to the process.
 std::optional<HandleTally> HandleCount(HANDLE process, DWORD processId);
 
+// Moves the pointer to the screen's top-left corner, away from every window.
+void ParkPointer();
+
 // A running process whose parent is parentId, opened for waiting and time
 // queries; empty when none appears within timeoutMs.
 UniqueHandle WaitForChild(DWORD parentId, DWORD timeoutMs);

@@ -1,6 +1,7 @@
 // The launcher while it waits for a started program: the processor time it
 // takes, and how long a message sent to its window waits for an answer.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,38 +31,54 @@ class Jitter {
   unsigned state_ = 12345;
 };
 
-void MeasureCpu(Program& launcher, Program& floor, HWND start, DWORD waitMs, Report& report) {
-  const std::string name = "CPU while waiting, share of the wait";
+struct IdleReference {
+  const char* name;
+  const char* key;
+  Program* program;
+};
+
+// One wait of the launcher for a started program, with the CPU it and the
+// idle references took meanwhile. A target of "" marks a row for context.
+void MeasureCpu(Program& launcher, const std::vector<IdleReference>& references, HWND start, DWORD waitMs,
+                const std::string& name, const std::string& key, const std::string& target, Report& report) {
   PostMessageW(start, BM_CLICK, 0, 0);
   UniqueHandle child = WaitForChild(launcher.Id(), kChildAppearMs);
   if (!child) {
-    report.figures.push_back(Unmeasured(name, "<= 0.50 %", "the started program never appeared"));
+    report.figures.push_back(Unmeasured(name, target, "the started program never appeared"));
     return;
   }
   const auto launcherBefore = CpuMs(launcher.Id());
-  const auto floorBefore = CpuMs(floor.Id());
+  std::vector<std::optional<double>> referencesBefore;
+  for (const IdleReference& r : references) referencesBefore.push_back(CpuMs(r.program->Id()));
   const double begin = NowMs();
   WaitForSingleObject(child.Get(), waitMs + 15000);
   const double wallMs = NowMs() - begin;
   const auto launcherAfter = CpuMs(launcher.Id());
-  const auto floorAfter = CpuMs(floor.Id());
   if (!launcherBefore || !launcherAfter) {
-    report.figures.push_back(Unmeasured(name, "<= 0.50 %", "GetProcessTimes failed"));
+    report.figures.push_back(Unmeasured(name, target, "thread times unreadable"));
     return;
   }
   const double share = (*launcherAfter - *launcherBefore) / wallMs * 100;
   std::string note = Format("%.0f ms of CPU in ", *launcherAfter - *launcherBefore) +
                      Format("%.0f ms of wait", wallMs);
-  if (floorBefore && floorAfter) {
-    const double floorShare = (*floorAfter - *floorBefore) / wallMs * 100;
-    note += Format("; idle floor meanwhile %.2f %%", floorShare);
-    report.details.push_back({"cpu_floor_idle_percent", floorShare});
+  for (size_t i = 0; i < references.size(); ++i) {
+    const auto after = CpuMs(references[i].program->Id());
+    if (!referencesBefore[i] || !after) continue;
+    const double idleShare = (*after - *referencesBefore[i]) / wallMs * 100;
+    note += std::string("; idle ") + references[i].name + Format(" meanwhile %.2f %%", idleShare);
+    report.details.push_back({key + "_idle_percent_" + references[i].key, idleShare});
   }
-  report.figures.push_back(
-      Figure{name, Format("%.2f %%", share), "<= 0.50 %", true, share <= 0.5, note});
-  report.details.push_back({"cpu_wait_percent", share});
-  report.details.push_back({"cpu_wait_ms", *launcherAfter - *launcherBefore});
-  report.details.push_back({"cpu_wall_ms", wallMs});
+  report.figures.push_back(Figure{name, Format("%.2f %%", share), target, true, target.empty() || share <= 0.5, note});
+  report.details.push_back({key + "_percent", share});
+  report.details.push_back({key + "_ms", *launcherAfter - *launcherBefore});
+  report.details.push_back({key + "_wall_ms", wallMs});
+}
+
+// The pointer in the middle of a control, as it rests after a click on it.
+void PointAt(HWND control) {
+  RECT box{};
+  GetWindowRect(control, &box);
+  SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
 }
 
 void MeasureLatency(Program& launcher, HWND start, Report& report) {
@@ -117,11 +134,24 @@ bool MeasureWait(const Setup& setup, Report& report) {
   }
   SetEnvironmentVariableW(L"VELMOR_BENCH_STAY_MS", std::to_wstring(setup.waitMs).c_str());
   auto launcher = Program::Start(setup.launcherExe, setup.workDir);
-  auto floor = Program::Start(setup.floorExe, setup.workDir);
   SetEnvironmentVariableW(L"VELMOR_BENCH_STAY_MS", nullptr);
-  if (!launcher || !floor) {
+  // Idle programs measured over the same time: what Wine itself costs a
+  // process that only sits in its message loop.
+  auto floor = Program::Start(setup.floorExe, setup.workDir);
+  std::optional<Program> styledFloor;
+  if (!setup.styledFloorExe.empty()) styledFloor = Program::Start(setup.styledFloorExe, setup.workDir);
+  if (!launcher || !floor || (!setup.styledFloorExe.empty() && !styledFloor)) {
     std::fprintf(stderr, "bench: a program did not start or showed no window\n");
     return false;
+  }
+  std::vector<IdleReference> references{{"floor", "floor", &*floor}};
+  if (styledFloor) references.push_back({"styled floor", "styled_floor", &*styledFloor});
+  // All are centred and the references came last: move them off the
+  // launcher, so that a pointer on its Start button is over the launcher.
+  int left = 0;
+  for (const IdleReference& r : references) {
+    SetWindowPos(r.program->Window(), nullptr, left, 560, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    left += 500;
   }
   HWND start = launcher->FindControl(L"Start Velmor");
   if (!start || !IsWindowEnabled(start)) {
@@ -129,7 +159,16 @@ bool MeasureWait(const Setup& setup, Report& report) {
     report.figures.push_back(Unmeasured("latency during a wait, max", "<= 125 ms", "no enabled Start button"));
     return true;
   }
-  MeasureCpu(*launcher, *floor, start, setup.waitMs, report);
+  MeasureCpu(*launcher, references, start, setup.waitMs, "CPU while waiting, share of the wait", "cpu_wait",
+             "<= 0.50 %", report);
+  Sleep(500);
+  // Under Wine a themed button polls the pointer every millisecond while it
+  // is over the button, and the launcher meets that poll after each step of
+  // its wait: shown apart, since a user's pointer rests on Start after a click.
+  PointAt(start);
+  MeasureCpu(*launcher, references, start, setup.waitMs, "  the same, pointer resting on Start", "cpu_wait_pointer",
+             "", report);
+  ParkPointer();
   Sleep(500);
   MeasureLatency(*launcher, start, report);
   Sleep(500);
