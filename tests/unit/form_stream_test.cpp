@@ -47,7 +47,7 @@ const Component& Child(const Component& c, std::string_view name) {
 }
 
 TEST(MainForm, HoldsTheWindowLayoutExactly) {
-  const Component form = ParseText(ReadFile(VELMOR_SOURCE_DIR "/resources/Main.dfm"));
+  const Component form = ParseText(ReadFile(VELMOR_SOURCE_DIR "/resources/Main.form"));
   EXPECT_EQ(form.className, "TForm1");
   EXPECT_EQ(form.name, "Form1");
 

@@ -1,4 +1,4 @@
-// formc INPUT.dfm OUTPUT.bin: turns the text form of a window into the binary
+// formc INPUT.form OUTPUT.bin: turns the text form of a window into the binary
 // form stream that the launcher loads from its resources.
 #include <cstdio>
 #include <fstream>
@@ -21,7 +21,7 @@ std::string Narrow(const velmor::Text& text) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: formc INPUT.dfm OUTPUT.bin\n";
+    std::cerr << "usage: formc INPUT.form OUTPUT.bin\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

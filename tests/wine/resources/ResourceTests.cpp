@@ -23,7 +23,7 @@ TEST_F(ResourceTest, FormIsTheStreamedMainFormInTheNeutralLanguage) {
   const auto stream = ResourceData(module(), RT_RCDATA, L"TFORM1", kNeutral);
   ASSERT_FALSE(stream.empty()) << "no TFORM1 RCDATA in the neutral language";
 
-  const auto text = ResourceData(::GetModuleHandleW(nullptr), RT_RCDATA, L"MAINDFM", kNeutral);
+  const auto text = ResourceData(::GetModuleHandleW(nullptr), RT_RCDATA, L"MAINFORMTEXT", kNeutral);
   ASSERT_FALSE(text.empty());
   // Compared as trees, so that the test does not depend on the writer's
   // choice among equivalent encodings.
