@@ -2,23 +2,10 @@
 
 #include <windows.h>
 
+#include "platform/UniqueHandle.h"
+
 namespace velmor {
 namespace {
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (valid()) ::CloseHandle(handle_);
-  }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // Files the system holds open without sharing (a page file, for one) refuse
 // even an attribute query; the directory listing still tells what they are.
@@ -33,9 +20,9 @@ bool ExistsAsFileInListing(const wchar_t* path) {
 // The attributes of a link describe the link itself, so its target is opened
 // to learn whether it exists and is a file.
 bool LinkTargetIsFile(const wchar_t* path) {
-  const FileHandle target(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  const UniqueFile target(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!target.valid()) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  if (!target) return ::GetLastError() == ERROR_SHARING_VIOLATION;
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(target.get(), &info)) return false;
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

@@ -8,34 +8,9 @@
 #include <utility>
 
 #include "core/Registry.h"
+#include "platform/UniqueHandle.h"
 
 namespace velmor {
-
-// An open registry key, closed exactly once. Never holds a predefined root.
-class UniqueHKey {
- public:
-  UniqueHKey() = default;
-  explicit UniqueHKey(HKEY key) : key_(key) {}
-  UniqueHKey(UniqueHKey&& other) noexcept : key_(other.release()) {}
-  UniqueHKey& operator=(UniqueHKey&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  UniqueHKey(const UniqueHKey&) = delete;
-  UniqueHKey& operator=(const UniqueHKey&) = delete;
-  ~UniqueHKey() { reset(); }
-
-  HKEY get() const { return key_; }
-  explicit operator bool() const { return key_ != nullptr; }
-  HKEY release() { return std::exchange(key_, nullptr); }
-  void reset(HKEY key = nullptr) {
-    if (key_) RegCloseKey(key_);
-    key_ = key;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 class TRegistry : public reg::RegistryReader {
  public:

@@ -1,45 +1,11 @@
 #pragma once
-// Move-only owners for the GUI's handles and the base of our own window
-// classes.
+// The base of our own window classes, and a screen context for measuring text.
 #include <windows.h>
 
-#include <utility>
-
 #include "core/Text.h"
+#include "platform/UniqueHandle.h"
 
 namespace velmor {
-
-template <class H, BOOL(WINAPI* Release)(H)>
-class UniqueGuiHandle {
- public:
-  UniqueGuiHandle() = default;
-  explicit UniqueGuiHandle(H handle) : handle_(handle) {}
-  ~UniqueGuiHandle() { reset(); }
-  UniqueGuiHandle(UniqueGuiHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  UniqueGuiHandle& operator=(UniqueGuiHandle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.handle_, nullptr));
-    return *this;
-  }
-  UniqueGuiHandle(const UniqueGuiHandle&) = delete;
-  UniqueGuiHandle& operator=(const UniqueGuiHandle&) = delete;
-
-  H get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  H release() { return std::exchange(handle_, nullptr); }
-  void reset(H handle = nullptr) {
-    if (handle_) Release(std::exchange(handle_, handle));
-    handle_ = handle;
-  }
-
- private:
-  H handle_ = nullptr;
-};
-
-inline BOOL WINAPI DeleteFontObject(HFONT font) { return DeleteObject(font); }
-inline BOOL WINAPI DeleteBrushObject(HBRUSH brush) { return DeleteObject(brush); }
-
-using UniqueFont = UniqueGuiHandle<HFONT, DeleteFontObject>;
-using UniqueBrush = UniqueGuiHandle<HBRUSH, DeleteBrushObject>;
 
 // A device context of the screen with one font selected, for measuring text.
 class ScreenTextDC {
