@@ -172,7 +172,9 @@ TEST(TRegistry, TheCreationMaskChoosesTheView) {
     TRegistry reader(c.access);
     reader.SetRootKey(reg::kHkeyLocalMachine);
     ASSERT_EQ(reader.OpenKeyReadOnly(T(c.key)), c.opens);
-    if (c.opens) EXPECT_EQ(reader.ReadString(u"Which"), c.which);
+    if (c.opens) {
+      EXPECT_EQ(reader.ReadString(u"Which"), c.which);
+    }
   }
 }
 
