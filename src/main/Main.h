@@ -1,5 +1,7 @@
 #pragma once
-// The Main unit: the launcher's one form and its two free routines.
+// The Main unit: the launcher's one form and IsWow64. A launch's RunAndWait
+// is the core's, given the Win32 platform with this application's message
+// processing (see btnStartClick).
 #include "core/Text.h"
 #include "platform/Forms.h"
 
@@ -33,9 +35,5 @@ extern TForm1* Form1;
 // True when this 32-bit process runs under WOW64 on 64-bit Windows. Looks
 // IsWow64Process up at run time on every call.
 bool IsWow64();
-
-// Starts the command line hidden in the working directory and waits for it,
-// letting the application process messages between waits of 120 ms.
-void RunAndWait(const Text& commandLine, const Text& workingDirectory);
 
 }  // namespace velmor
