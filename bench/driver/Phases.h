@@ -12,7 +12,7 @@ struct Setup {
   std::wstring launcherExe;  // empty: the floor is measured against itself
   std::wstring styledFloorExe;  // optional: the floor with themed controls
   std::wstring workDir;      // the launcher's folder, with Velmor.jar
-  int pairs = 15;
+  int pairs = 25;
   DWORD waitMs = 10000;
   int launches = 100;
 };

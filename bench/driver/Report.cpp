@@ -96,6 +96,13 @@ bool WriteJson(const Report& report, const std::wstring& path) {
     json += "    " + JsonString(d.name) + ": " + JsonNumber(d.value) +
             (i + 1 < report.details.size() ? ",\n" : "\n");
   }
+  json += "  },\n  \"samples\": {\n";
+  for (size_t i = 0; i < report.samples.size(); ++i) {
+    const Samples& series = report.samples[i];
+    json += "    " + JsonString(series.name) + ": [";
+    for (size_t j = 0; j < series.values.size(); ++j) json += (j ? ", " : "") + JsonNumber(series.values[j]);
+    json += i + 1 < report.samples.size() ? "],\n" : "]\n";
+  }
   json += "  }\n}\n";
 
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -20,11 +20,18 @@ struct Detail {
   double value;
 };
 
+// Raw samples, in the order they were taken.
+struct Samples {
+  std::string name;
+  std::vector<double> values;
+};
+
 struct Report {
   std::string date;
   std::string machine;
   std::vector<Figure> figures;
   std::vector<Detail> details;
+  std::vector<Samples> samples;
 };
 
 void PrintTable(const Report& report);

@@ -27,7 +27,8 @@ std::optional<Run> RunOnce(const std::wstring& exe, const std::wstring& dir) {
   const auto memory = QueryMemory(program->Process());
   const double startupMs = program->StartupMs();
   program->Close();
-  Sleep(100);
+  // Let the prefix finish tearing the program down before the next start.
+  Sleep(300);
   if (!memory) return std::nullopt;
   return Run{startupMs, *memory};
 }
@@ -60,7 +61,8 @@ void AddFigures(Report& report, const Series& launcher, const Series& reference,
   const double n = static_cast<double>(launcher.ms.size());
   figure("start-up", Median(PairRatios(launcher.ms, reference.ms)), startupLimit,
          Format("median of %.0f alternating pairs; ", n) + Format("launcher %.1f ms, ", Median(launcher.ms)) +
-             what + Format(" %.1f ms (medians)", Median(reference.ms)));
+             what + Format(" %.1f ms (medians); ", Median(reference.ms)) +
+             Format("fastest runs %.1f ms / ", Percentile(launcher.ms, 0)) + Format("%.1f ms", Percentile(reference.ms, 0)));
   const auto memory = [&](const std::string& name, const std::vector<double>& l, const std::vector<double>& r) {
     figure(name, Median(l) / Median(r), memoryLimit,
            Format("launcher %.0f KiB, ", Median(l) / 1024) + what + Format(" %.0f KiB (medians, idle)", Median(r) / 1024));
@@ -70,6 +72,7 @@ void AddFigures(Report& report, const Series& launcher, const Series& reference,
 }
 
 void AddDetails(Report& report, const std::string& prefix, const Series& series) {
+  report.samples.push_back({"startup_" + prefix + "_ms", series.ms});
   report.details.push_back({"startup_" + prefix + "_ms_median", Median(series.ms)});
   report.details.push_back({"startup_" + prefix + "_ms_min", Percentile(series.ms, 0)});
   report.details.push_back({"committed_" + prefix + "_bytes", Median(series.committed)});

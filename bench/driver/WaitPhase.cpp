@@ -117,6 +117,7 @@ void MeasureLatency(Program& launcher, HWND start, Report& report) {
                                   true, true, ""});
   report.figures.push_back(
       Figure{name, Format("%.1f ms", max), "<= 125 ms", true, max <= 125 && unanswered == 0, note});
+  report.samples.push_back({"latency_ms", samples});
   report.details.push_back({"latency_samples", static_cast<double>(samples.size())});
   report.details.push_back({"latency_unanswered", static_cast<double>(unanswered)});
   report.details.push_back({"latency_median_ms", median});
