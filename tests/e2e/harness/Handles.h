@@ -34,11 +34,8 @@ class Unique {
 };
 
 inline HANDLE NullHandle() { return nullptr; }
-inline HKEY NullKey() { return nullptr; }
 inline void CloseKernelHandle(HANDLE h) { ::CloseHandle(h); }
-inline void CloseKey(HKEY k) { ::RegCloseKey(k); }
 
 using UniqueHandle = Unique<HANDLE, CloseKernelHandle, NullHandle>;
-using UniqueKey = Unique<HKEY, CloseKey, NullKey>;
 
 }  // namespace e2e

@@ -2,30 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/Handles.h"
-
 namespace e2e {
 namespace {
 
-REGSAM ViewFlag(View view) {
-  // On 32-bit Windows there is one view and the flags mean nothing.
-  if (!Is64BitWindows()) return 0;
-  return view == View::Bits64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-}
-
-void DeleteJreTree(View view) {
-  HKEY raw = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\JavaSoft", 0, KEY_ALL_ACCESS | ViewFlag(view),
-                    &raw) != ERROR_SUCCESS)
-    return;
-  UniqueKey javaSoft(raw);
-  const LSTATUS status = RegDeleteTreeW(javaSoft.get(), L"Java Runtime Environment");
-  EXPECT_TRUE(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) << "RegDeleteTreeW: " << status;
-}
-
 void ClearBothViews() {
-  DeleteJreTree(View::Bits32);
-  if (Is64BitWindows()) DeleteJreTree(View::Bits64);
+  using velmor::test::DeleteRegistryTree;
+  EXPECT_TRUE(DeleteRegistryTree(View::Bits32, kJreKey));
+  if (Is64BitWindows()) {
+    EXPECT_TRUE(DeleteRegistryTree(View::Bits64, kJreKey));
+  }
 }
 
 constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
@@ -58,15 +43,12 @@ JavaRegistry::~JavaRegistry() { ClearBothViews(); }
 void JavaRegistry::Write(const RegEntry& entry) {
   std::wstring path = kJreKey;
   if (!entry.subkey.empty()) path += L"\\" + entry.subkey;
-  HKEY raw = nullptr;
-  const LSTATUS created = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                          KEY_WRITE | ViewFlag(entry.view), nullptr, &raw, nullptr);
-  ASSERT_EQ(created, ERROR_SUCCESS) << "RegCreateKeyExW";
-  UniqueKey key(raw);
-  if (entry.keyOnly) return;
-  const LSTATUS set = RegSetValueExW(key.get(), entry.name.c_str(), 0, entry.type, entry.data.data(),
-                                     static_cast<DWORD>(entry.data.size()));
-  ASSERT_EQ(set, ERROR_SUCCESS) << "RegSetValueExW";
+  if (entry.keyOnly) {
+    EXPECT_TRUE(velmor::test::CreateRegistryKey(entry.view, path));
+  } else {
+    EXPECT_TRUE(velmor::test::SetRegistryValue(entry.view, path, entry.name, entry.type, entry.data.data(),
+                                               static_cast<DWORD>(entry.data.size())));
+  }
 }
 
 void JavaRegistry::Write(const std::vector<RegEntry>& entries) {

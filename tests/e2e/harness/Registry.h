@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "support/RegistryFixture.h"
+
 namespace e2e {
 
 inline constexpr wchar_t kJreKey[] = L"Software\\JavaSoft\\Java Runtime Environment";
 
-enum class View { Bits32, Bits64 };
+using View = velmor::test::RegView;
 
 // True when this 32-bit program runs on 64-bit Windows, where the two views
 // are separate.
