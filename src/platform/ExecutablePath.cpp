@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/WideText.h"
+
 namespace velmor {
 
 Text ExecutablePath() {
@@ -16,7 +18,7 @@ Text ExecutablePath() {
     std::vector<wchar_t> buffer(size);
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
     if (length == 0) return Text();
-    if (length < size) return Text(reinterpret_cast<const char16_t*>(buffer.data()), length);
+    if (length < size) return ToText(buffer.data(), length);
   }
   return Text();
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/UniqueHandle.h"
+#include "platform/WideText.h"
 
 namespace velmor {
 namespace {
@@ -31,7 +32,7 @@ bool LinkTargetIsFile(const wchar_t* path) {
 }  // namespace
 
 bool FileExists(const Text& path) {
-  const auto* name = reinterpret_cast<const wchar_t*>(path.c_str());
+  const wchar_t* name = W(path);
   const DWORD attributes = ::GetFileAttributesW(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION && ExistsAsFileInListing(name);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/FileExists.h"
+#include "platform/WideText.h"
 
 namespace velmor {
 namespace {
@@ -30,9 +31,9 @@ std::optional<StartedProcess> Win32LaunchPlatform::StartProcess(StartRequest& re
   startup.wShowWindow = request.showWindow;
   PROCESS_INFORMATION info{};
 
-  if (!::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(request.commandLine.data()), nullptr, nullptr,
+  if (!::CreateProcessW(nullptr, W(request.commandLine.data()), nullptr, nullptr,
                         request.inheritHandles ? TRUE : FALSE, request.creationFlags, nullptr,
-                        reinterpret_cast<const wchar_t*>(request.currentDirectory.c_str()), &startup, &info)) {
+                        W(request.currentDirectory), &startup, &info)) {
     return std::nullopt;
   }
   return StartedProcess{FromHandle(info.hProcess), FromHandle(info.hThread)};

@@ -4,11 +4,10 @@
 #include <span>
 
 #include "core/RegistryValue.h"
+#include "platform/WideText.h"
 
 namespace velmor {
 namespace {
-
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 // Predefined keys are sign-extended 32-bit values.
 HKEY PredefinedKey(std::uint32_t value) {
@@ -21,7 +20,7 @@ class KeyValues : public reg::ValueSource {
 
   std::optional<Info> QueryInfo(const Text& name) override {
     DWORD type = 0, size = 0;
-    if (!key_ || RegQueryValueExW(key_, Wide(name), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    if (!key_ || RegQueryValueExW(key_, W(name), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
       return std::nullopt;
     return Info{type, size};
   }
@@ -29,7 +28,7 @@ class KeyValues : public reg::ValueSource {
   std::optional<Data> QueryData(const Text& name, std::span<std::uint8_t> buffer) override {
     DWORD type = 0;
     auto size = static_cast<DWORD>(buffer.size());
-    if (RegQueryValueExW(key_, Wide(name), nullptr, &type, buffer.data(), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExW(key_, W(name), nullptr, &type, buffer.data(), &size) != ERROR_SUCCESS)
       return std::nullopt;
     return Data{type, size};
   }
@@ -57,7 +56,7 @@ bool TRegistry::OpenKeyReadOnly(const Text& key) {
   const REGSAM view = access_ & reg::kKeyWow64Bits;
   for (const auto access : reg::kReadOnlyAccessLadder) {
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(parent, Wide(path), 0, access | view, &opened) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(parent, W(path), 0, access | view, &opened) == ERROR_SUCCESS) {
       currentKey_ = UniqueHKey(opened);  // closes the key that was open before
       return true;
     }
