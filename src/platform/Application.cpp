@@ -1,8 +1,5 @@
 #include "platform/Application.h"
 
-#include <new>
-
-#include "core/Exceptions.h"
 #include "platform/ExceptionDialog.h"
 #include "platform/ExecutablePath.h"
 #include "platform/WideText.h"
@@ -104,13 +101,7 @@ bool TApplication::PreTranslateMessage(const MSG& message) {
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
-void TApplication::HandleException() noexcept {
-  try {
-    ShowException(CurrentExceptionMessage());
-  } catch (...) {
-    MessageBoxW(nullptr, L"Out of memory.", L"Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
-  }
-}
+void TApplication::HandleException() noexcept { ShowCurrentException(Title); }
 
 void TApplication::ShowException(const Text& message) { ShowExceptionDialog(Title, message); }
 
@@ -124,12 +115,7 @@ int RunProgram(void (*block)()) {
     block();
     return 0;
   } catch (...) {
-    try {
-      const Text text = ExceptionDialogText(CurrentExceptionMessage());
-      MessageBoxW(nullptr, W(text), W(kApplicationErrorCaption), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
-    } catch (...) {
-      MessageBoxW(nullptr, L"Out of memory.", W(kApplicationErrorCaption), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
-    }
+    ShowCurrentException(kApplicationErrorCaption);
     return 1;
   }
 }

@@ -29,4 +29,12 @@ void ShowExceptionDialog(const Text& caption, const Text& message) {
   MessageBoxW(nullptr, W(text), W(caption), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
 }
 
+void ShowCurrentException(const Text& caption) noexcept {
+  try {
+    ShowExceptionDialog(caption, CurrentExceptionMessage());
+  } catch (...) {
+    MessageBoxW(nullptr, L"Out of memory.", W(caption), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  }
+}
+
 }  // namespace velmor
