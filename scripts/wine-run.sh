@@ -2,9 +2,14 @@
 # wine-run.sh PREFIX EXE [ARGS...]: runs a cross-built program in a prefix and
 # returns its exit code. VELMOR_BIN_DIR tells it, as a Windows path, where the
 # other built programs are.
+# The run fails when Wine's seh channel shows a fault, whatever the exit code
+# (see wine-faults.sh); VELMOR_WINE_LOG tells the program, as a Windows path,
+# the log that its own child processes write to, so that the end-to-end
+# harness can name the launcher run that faulted.
 set -euo pipefail
+source "$(dirname "$0")/wine-faults.sh"
 prefix=$1 exe=$2; shift 2
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX=$prefix WINEDEBUG=$WINE_FAULT_CHANNELS
 bindir=$(cd "$(dirname "$exe")" && pwd)
 export VELMOR_BIN_DIR="Z:${bindir//\//\\}"
 if [ -n "${VELMOR_ARTIFACTS_DIR:-}" ]; then
@@ -17,7 +22,12 @@ fi
 # program has ended.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+export VELMOR_WINE_LOG="Z:${log//\//\\}" VELMOR_WINE_FAULT_PATTERN=$WINE_FAULT_PATTERN \
+  VELMOR_WINE_DEBUG_STRING=$WINE_DEBUG_STRING
 rc=0
 wine "$exe" "$@" >"$log" 2>&1 </dev/null || rc=$?
 cat "$log"
+if ! wine_faults "$log" "$(basename "$exe")${*:+ $*} in $(basename "$prefix")"; then
+  [ "$rc" -ne 0 ] || rc=1
+fi
 exit $rc

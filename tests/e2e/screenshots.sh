@@ -4,6 +4,7 @@
 # window frame only inside a virtual desktop, so each picture runs the
 # launcher in one and captures the X screen.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/wine-faults.sh"
 prefix=$1 bindir=$2 artifacts=$3
 export WINEPREFIX=$prefix WINEDEBUG=-all
 mkdir -p "$artifacts"
@@ -30,7 +31,7 @@ shot() {  # name dpi found|missing
     wine reg add "$jre\\1.8" /v JavaHome /d 'C:\Program Files\Java\jre1.8.0_401' /f /reg:32 >/dev/null
   fi
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
-  wine explorer "/desktop=$name,800x600" "$launcher" >/dev/null 2>&1 &
+  WINEDEBUG=$WINE_FAULT_CHANNELS wine explorer "/desktop=$name,800x600" "$launcher" >"$work/$name.log" 2>&1 &
   local desktop=$!
   sleep 6
   import -window root -crop 800x600+0+0 "$artifacts/$name.png"
@@ -39,6 +40,7 @@ shot() {  # name dpi found|missing
   kill "$desktop" 2>/dev/null || true
   wait "$desktop" 2>/dev/null || true
   test -s "$artifacts/$name.png"
+  wine_faults "$work/$name.log" "the launcher for $name"
   echo "saved $artifacts/$name.png"
 }
 

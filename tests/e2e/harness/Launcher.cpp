@@ -46,6 +46,8 @@ Launcher::~Launcher() {
     TerminateProcess(process_.get(), 1);
     WaitForSingleObject(process_.get(), 5000);
   }
+  if (const std::string faults = faults_.NewFaults(); !faults.empty())
+    ADD_FAILURE() << "Wine reported a fault while this launcher ran (exit codes hide these):\n" << faults;
 }
 
 std::vector<HWND> Launcher::TopLevelWindows() const {

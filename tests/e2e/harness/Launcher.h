@@ -1,6 +1,7 @@
 #pragma once
 // One running launcher: started with CreateProcessW, its windows found by
-// process id, and ended by TerminateProcess if the test did not end it.
+// process id, and ended by TerminateProcess if the test did not end it. A
+// fault that Wine swallowed while it ran fails the test that started it.
 #include <windows.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/FaultWatch.h"
 #include "harness/Handles.h"
 
 namespace e2e {
@@ -35,6 +37,7 @@ class Launcher {
   std::optional<DWORD> WaitForExit(DWORD timeoutMs) const;
 
  private:
+  FaultWatch faults_;
   UniqueHandle process_;
   DWORD id_ = 0;
 };
