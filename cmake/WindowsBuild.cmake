@@ -7,7 +7,8 @@ set(VELMOR_WIN_BINARY_DIR ${CMAKE_BINARY_DIR}/windows)
 set(VELMOR_WIN_TESTS_BINARY_DIR ${CMAKE_BINARY_DIR}/windows-tests)
 
 set(velmor_windows_args
-  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE})
+  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+  -DVELMOR_WERROR=${VELMOR_WERROR})
 # How the launcher is configured, apart from where its programs go.
 set(velmor_launcher_args
   -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686-win32.cmake
