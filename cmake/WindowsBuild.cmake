@@ -37,3 +37,14 @@ ExternalProject_Add(windows_tests
   INSTALL_COMMAND ""
   DEPENDS windows
   USES_TERMINAL_BUILD ON)
+
+# The launcher is byte for byte the same when built again in another folder.
+# A fresh build of the launcher alone, about a minute: label "slow", so that
+# quick runs can leave it out (ctest -LE slow).
+add_test(NAME build.launcher.reproducible
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/ReproducibleLauncher.cmake
+          ${VELMOR_WIN_BINARY_DIR}/bin/VelmorLauncher.exe
+          ${CMAKE_BINARY_DIR}/reproducible/launcher-built-again
+          ${CMAKE_SOURCE_DIR} ${CMAKE_GENERATOR} ${CMAKE_MAKE_PROGRAM}
+          ${velmor_launcher_args})
+set_tests_properties(build.launcher.reproducible PROPERTIES LABELS slow TIMEOUT 900)
