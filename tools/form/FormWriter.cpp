@@ -1,5 +1,6 @@
 #include "form/FormWriter.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,7 +31,7 @@ std::optional<std::string> EncodeWindows1252(TextView text) {
   return out;
 }
 
-// Double to extended (x87, 80-bit), exact for every double.
+// Double to extended (x87, 80-bit).
 std::array<std::uint8_t, 10> DoubleToExtended(double value) {
   std::array<std::uint8_t, 10> out{};
   std::uint64_t mantissa = 0;
