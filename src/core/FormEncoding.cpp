@@ -1,42 +1,13 @@
 #include "core/FormEncoding.h"
 
-#include <array>
-
 namespace velmor::form {
-namespace {
-
-// 0x80..0x9F. The five bytes the code page leaves undefined map to the C1
-// control with the same number, as the system's own conversion does.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
 
 Text DecodeWindows1252(std::string_view bytes) {
   Text out;
   out.reserve(bytes.size());
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    out.push_back(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t{b});
-  }
-  return out;
-}
-
-std::optional<std::string> EncodeWindows1252(TextView text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char16_t c : text) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out.push_back(static_cast<char>(c));
-      continue;
-    }
-    std::size_t i = 0;
-    while (i < kHighControls.size() && kHighControls[i] != c) ++i;
-    if (i == kHighControls.size()) return std::nullopt;
-    out.push_back(static_cast<char>(0x80 + i));
+    out.push_back(b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : char16_t{b});
   }
   return out;
 }

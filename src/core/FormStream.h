@@ -1,7 +1,7 @@
 #pragma once
 // The binary form stream ("TPF0") that describes a window and its controls,
-// and its conventional text form. The build turns the text form under
-// resources/ into the binary stream; the launcher reads the binary stream.
+// and its reader. The launcher only reads it; the writer and the text form
+// that the build turns into the stream live in tools/form.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -76,9 +76,5 @@ struct Component {
 // Throws EReadError with a clear message on anything malformed or unknown;
 // never reads past the end of data.
 Component ReadBinary(std::span<const std::uint8_t> data);
-std::vector<std::uint8_t> WriteBinary(const Component& root);
-
-// The text form ("object Form1: TForm1 ... end"). Throws EReadError.
-Component ParseText(std::string_view text);
 
 }  // namespace velmor::form

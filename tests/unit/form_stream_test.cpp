@@ -7,6 +7,8 @@
 
 #include "core/Exceptions.h"
 #include "core/FormStream.h"
+#include "form/FormText.h"
+#include "form/FormWriter.h"
 
 namespace velmor::form {
 namespace {

@@ -8,6 +8,8 @@
 
 #include "core/Exceptions.h"
 #include "core/FormStream.h"
+#include "form/FormText.h"
+#include "form/FormWriter.h"
 
 namespace {
 

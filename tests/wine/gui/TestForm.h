@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "form/FormText.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 

@@ -118,5 +118,24 @@ TEST(LauncherImage, IsA32BitGuiProgramThatImportsOnlySystemDlls) {
   }
 }
 
+TEST(LauncherImage, LoadsAtARandomAddressWithoutExecutableDataAndIsTerminalServerAware) {
+  auto bytes = ReadWholeFile(LauncherPath());
+  ASSERT_FALSE(bytes.empty()) << "cannot read the built launcher; it is built from src/app";
+  const PeFile pe(std::move(bytes));
+  const auto& optional = pe.Headers().OptionalHeader;
+  const struct {
+    WORD flag;
+    const char* name;
+  } flags[] = {
+      {IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE, "DYNAMIC_BASE"},
+      {IMAGE_DLLCHARACTERISTICS_NX_COMPAT, "NX_COMPAT"},
+      {IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE, "TERMINAL_SERVER_AWARE"},
+  };
+  for (const auto& f : flags) EXPECT_TRUE(optional.DllCharacteristics & f.flag) << f.name << " is not set";
+  // Without its relocations the loader could not move the image after all.
+  EXPECT_FALSE(pe.Headers().FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED);
+  EXPECT_NE(optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size, 0u);
+}
+
 }  // namespace
 }  // namespace velmor::test

@@ -8,6 +8,7 @@
 
 #include "LauncherFixture.h"
 #include "core/FormStream.h"
+#include "form/FormText.h"
 
 namespace velmor::test {
 namespace {

@@ -1,9 +1,7 @@
-# Cross toolchain: 32-bit Windows with MinGW-w64. The -posix compilers are
-# needed because GoogleTest uses std::mutex, which the -win32 variant lacks.
+# What the two MinGW-w64 toolchain files (mingw-i686-win32.cmake,
+# mingw-i686-posix.cmake) share: 32-bit Windows, static runtime.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -9,18 +9,19 @@
 //
 // Strings are UTF-8 in the file; #nnn (or #$hex) adds one character by its
 // code point, so any text can also be written in plain ASCII.
+#include "form/FormText.h"
+
 #include <cctype>
 #include <charconv>
 #include <stdexcept>
+#include <string>
 
 #include "core/Exceptions.h"
 #include "core/FormEncoding.h"
-#include "core/FormStream.h"
+#include "core/FormStreamFormat.h"
 
 namespace velmor::form {
 namespace {
-
-constexpr int kMaxDepth = 64;  // the same limit the binary reader keeps
 
 enum class Tok { End, Ident, Integer, Float, String, Symbol };
 
