@@ -3,7 +3,7 @@
 # nothing when everything is already there.
 set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev
-          mingw-w64 g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick)
+          mingw-w64 g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

@@ -3,6 +3,8 @@
 # Makes a fresh private Wine prefix for one test run and keeps its wineserver
 # alive for the whole run, so each test pays only for its own processes.
 set -euo pipefail
+usage() { echo "usage: $0 create|stop DIR win32|win64" >&2; exit 2; }
+[ $# -eq 3 ] || usage
 action=$1 dir=$2 arch=$3
 export WINEPREFIX=$dir WINEARCH=$arch WINEDEBUG=-all
 case $action in
@@ -25,5 +27,5 @@ case $action in
   stop)
     [ -d "$dir" ] && wineserver -k 2>/dev/null || true
     ;;
-  *) echo "usage: $0 create|stop DIR ARCH" >&2; exit 2 ;;
+  *) usage ;;
 esac
