@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds both builds (host and Windows) and runs every test: the native unit
-# tests and, under Wine in a 32-bit and a 64-bit prefix, the Windows tests.
-# VELMOR_BUILD_DIR picks the build folder (default: build).
+# Builds both builds (host and Windows) and runs every test with CTest: the
+# native unit tests and, under Wine in a 32-bit and a 64-bit prefix on a
+# private X server that the test run starts, the Windows tests. Arguments go
+# to ctest (e.g. -R e2e.Launch, -LE screenshots). VELMOR_BUILD_DIR picks the
+# build folder (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=${VELMOR_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build"
-cd "$build"
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j2 "$@"
+(cd "$build" && ctest --output-on-failure -j2 "$@")
+# To compare the tested launcher with a released one.
+echo "SHA-256 of the launcher:"
+sha256sum "$build/windows/bin/VelmorLauncher.exe"
