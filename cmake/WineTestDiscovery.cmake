@@ -48,24 +48,26 @@ function(velmor_wine_suites exe out)
   set(${out} ${suites} PARENT_SCOPE)
 endfunction()
 
-# velmor_wine_program(NAME EXE [ARGS...]): the tests of one program.
-function(velmor_wine_program name exe)
+# velmor_wine_program(NAME EXE ENVIRONMENT [ARGS...]): the tests of one
+# program; ENVIRONMENT is a list of VAR=VALUE for each of its runs.
+function(velmor_wine_program name exe environment)
   velmor_wine_suites(${exe} suites)
   foreach(arch IN LISTS VELMOR_WINE_ARCHES)
     if(NOT suites)
-      velmor_wine_test(${name}.${arch} ${arch} ${exe} ${ARGN})
+      velmor_wine_test(${name}.${arch} ${arch} "${environment}" ${exe} ${ARGN})
     endif()
     foreach(suite IN LISTS suites)
-      velmor_wine_test(${name}.${suite}.${arch} ${arch} ${exe} ${ARGN} --gtest_filter=${suite}.*)
+      velmor_wine_test(${name}.${suite}.${arch} ${arch} "${environment}" ${exe} ${ARGN} --gtest_filter=${suite}.*)
     endforeach()
   endforeach()
 endfunction()
 
-function(velmor_wine_test test arch exe)
+function(velmor_wine_test test arch environment exe)
+  set(env ${VELMOR_WINE_ENV_${arch}} ${environment})
   add_test(${test} ${VELMOR_ON_DISPLAY} ${VELMOR_WINE_RUN} ${VELMOR_WINE_DIR}/${arch} ${exe} ${ARGN})
   set_tests_properties(${test} PROPERTIES
     FIXTURES_REQUIRED "xvfb;wine_${arch}" RESOURCE_LOCK wine_${arch} TIMEOUT 600 LABELS wine
-    ENVIRONMENT "${VELMOR_WINE_ENV_${arch}}")
+    ENVIRONMENT "${env}")
 endfunction()
 
 # Ends the listing prefix's processes once every program is listed.

@@ -27,20 +27,22 @@ foreach(arch IN LISTS VELMOR_WINE_ARCHES)
     FIXTURES_CLEANUP wine_${arch} FIXTURES_REQUIRED xvfb RESOURCE_LOCK wine_${arch})
 endforeach()
 
-# add_wine_test(NAME EXE [ARGS...]): EXE is a GoogleTest program in the
-# Windows build's bin folder. Each of its test suites becomes one test per
-# prefix, NAME.SUITE.ARCH, which runs the program with --gtest_filter=SUITE.*;
-# the suites are listed from the built program when CTest starts (see
-# cmake/WineTestDiscovery.cmake), so a new test needs no change here.
+# add_wine_test(NAME EXE [ARGS...] [ENVIRONMENT VAR=VALUE...]): EXE is a
+# GoogleTest program in the Windows build's bin folder. Each of its test
+# suites becomes one test per prefix, NAME.SUITE.ARCH, which runs the program
+# with --gtest_filter=SUITE.* and the given environment; the suites are listed
+# from the built program when CTest starts (see cmake/WineTestDiscovery.cmake),
+# so a new test needs no change here.
 # The program finds the other built programs through VELMOR_BIN_DIR, a Windows
 # path to that tree.
 function(add_wine_test name exe)
+  cmake_parse_arguments(PARSE_ARGV 2 wine "" "" "ENVIRONMENT")
   set(args "")
-  foreach(arg IN LISTS ARGN)
+  foreach(arg IN LISTS wine_UNPARSED_ARGUMENTS)
     string(APPEND args " [==[${arg}]==]")
   endforeach()
   set_property(GLOBAL APPEND_STRING PROPERTY VELMOR_WINE_PROGRAMS
-    "velmor_wine_program([==[${name}]==] [==[${VELMOR_WIN_BINARY_DIR}/bin/${exe}]==]${args})\n")
+    "velmor_wine_program([==[${name}]==] [==[${VELMOR_WIN_BINARY_DIR}/bin/${exe}]==] [==[${wine_ENVIRONMENT}]==]${args})\n")
 endfunction()
 
 include(${CMAKE_SOURCE_DIR}/tests/wine/register.cmake)

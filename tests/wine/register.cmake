@@ -1,5 +1,6 @@
 # Windows test programs, each suite run in both Wine prefixes (see cmake/WineTests.cmake).
-file(GLOB VELMOR_WINE_REGISTERS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*/register.cmake)
-foreach(file IN LISTS VELMOR_WINE_REGISTERS)
-  include(${file})
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/dllsearch/register.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/gui/register.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/launch/register.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/registry/register.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/resources/register.cmake)
