@@ -34,20 +34,34 @@ TApplication::TApplication()
   CreateWindowHandle({L"TApplication", icon_, icon_}, Title,
                      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, {x, y, x, y},
                      nullptr);
+  Application = this;
 }
 
 TApplication::~TApplication() {
-  // Forms go before the application window, the newest first.
-  while (!forms_.empty()) forms_.pop_back();
+  // The end goes in one order. First the whole window tree: the forms'
+  // windows with their controls, newest first, then the application window,
+  // while the application, the forms and their controls (all that a window
+  // procedure reaches) are whole. Only then are the forms freed, and
+  // Application is cleared last.
+  for (auto form = forms_.rbegin(); form != forms_.rend(); ++form) (*form)->DestroyHandle();
+  DestroyWindowHandle();
   mainForm_ = nullptr;
+  forms_.clear();
+  if (Application == this) Application = nullptr;
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> owned) {
-  TForm& form = *owned;
-  const bool isMain = mainForm_ == nullptr;
-  form.Load();
-  form.CreateHandle(Handle(), isMain && mainFormOnTaskBar_);
   forms_.push_back(std::move(owned));
+  TForm& form = *forms_.back();
+  const bool isMain = mainForm_ == nullptr;
+  try {
+    form.Load();
+    form.CreateHandle(Handle(), isMain && mainFormOnTaskBar_);
+  } catch (...) {
+    form.DestroyHandle();
+    forms_.pop_back();
+    throw;
+  }
   form.DoCreate();
   if (form.VisibleWhenCreated()) form.Show();
   if (isMain) mainForm_ = &form;
@@ -108,10 +122,6 @@ void TApplication::ShowException(const Text& message) { ShowExceptionDialog(Titl
 int RunProgram(void (*block)()) {
   try {
     TApplication application;
-    Application = &application;
-    struct Reset {
-      ~Reset() { Application = nullptr; }
-    } reset;
     block();
     return 0;
   } catch (...) {

@@ -59,10 +59,6 @@ TControl::TControl(TForm& owner)
               }),
       owner_(owner) {}
 
-TControl::~TControl() {
-  if (hwnd_) DestroyWindow(hwnd_);
-}
-
 void TControl::ReadProperty(const form::PropertyReader& property, const Published&) {
   const std::string& name = property.Name();
   if (name == "Left") Left = property.Int();
@@ -148,13 +144,6 @@ void TButton::HandleCreated() {
   SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   original_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TButton::SubclassProc)));
-}
-
-TButton::~TButton() {
-  if (Handle() && original_) {
-    SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-    SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
-  }
 }
 
 LRESULT CALLBACK TButton::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -43,7 +43,6 @@ struct TFont {
 class TControl : public TComponent {
  public:
   explicit TControl(TForm& owner);
-  ~TControl() override;
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
 
@@ -68,6 +67,8 @@ class TControl : public TComponent {
   // the control has its own.
   void CreateHandle(HWND parent, const TFont& parentFont);
   TColor TextColor() const { return textColor_; }
+  // The form's window, and the control's with it, is gone.
+  void HandleDestroyed() { hwnd_ = nullptr; }
 
  protected:
   virtual const wchar_t* WindowClass() const = 0;
@@ -82,7 +83,7 @@ class TControl : public TComponent {
   bool enabled_ = true;
   TColor textColor_ = clWindowText;
   UniqueFont font_;
-  HWND hwnd_ = nullptr;  // owned: destroyed with the control
+  HWND hwnd_ = nullptr;  // a child of the form's window, destroyed with it
 };
 
 class TLabel : public TControl {
@@ -109,7 +110,6 @@ class TLabel : public TControl {
 class TButton : public TControl {
  public:
   explicit TButton(TForm& owner) : TControl(owner) {}
-  ~TButton() override;
 
   int TabOrder = -1;
   bool TabStop = true;

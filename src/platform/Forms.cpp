@@ -46,9 +46,12 @@ TForm::TForm(Text className)
       Handle([this] { return WindowHandle(); }),
       className_(std::move(className)) {}
 
-TForm::~TForm() {
-  controls_.clear();
-  DestroyWindowHandle();
+TForm::~TForm() { DestroyHandle(); }
+
+void TForm::DestroyHandle() {
+  DestroyWindowHandle();  // the controls' windows go with it
+  for (auto& control : controls_) control->HandleDestroyed();
+  activeButton_ = nullptr;
 }
 
 form::Component TForm::ReadDescription() const {

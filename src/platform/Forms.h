@@ -40,6 +40,10 @@ class TForm : public Window, public TComponent {
   void ReadComponent(const form::Component& root);
   void CreateHandle(HWND owner, bool ownsTaskbarButton);
   void DoCreate();
+  // Destroys the window and with it the controls' windows. The owner calls
+  // it before freeing the form, so every message sent meanwhile finds the
+  // form and its controls whole.
+  void DestroyHandle();
   bool VisibleWhenCreated() const { return visible_; }
 
   bool Owns(HWND hwnd) const;

@@ -1,6 +1,6 @@
 #include "platform/Window.h"
 
-#include <stdexcept>
+#include <utility>
 
 #include "core/Exceptions.h"
 #include "platform/Application.h"
@@ -22,7 +22,14 @@ int ScreenPixelsPerInch() {
   return dpi;
 }
 
-Window::~Window() { DestroyWindowHandle(); }
+Window::~Window() {
+  // Reached with the window alive only when no owner destroyed it first: the
+  // derived parts are gone, so its messages must find no object.
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(std::exchange(hwnd_, nullptr));
+  }
+}
 
 void Window::DestroyWindowHandle() {
   if (hwnd_) DestroyWindow(hwnd_);  // WM_NCDESTROY clears hwnd_
@@ -68,7 +75,7 @@ LRESULT CALLBACK Window::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, L
   try {
     return self->WndProc(message, wParam, lParam);
   } catch (...) {
-    Application->HandleException();
+    if (Application) Application->HandleException();
     return 0;
   }
 }

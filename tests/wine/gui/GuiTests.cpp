@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "TestForm.h"
@@ -226,6 +227,44 @@ TEST_F(GuiTest, FailureInAClickIsShownWhileTheWindowTakesNoInputAndTheLoopGoesOn
   application_.ProcessMessages();
   EXPECT_EQ(form->clicks, std::vector<std::string>{"btnA"});
   EXPECT_TRUE(IsWindowEnabled(form->Handle));
+}
+
+// The end destroys every window while all that their window procedures reach
+// is whole. The focused button is not the first control, so freeing the
+// controls one by one under a live window would meet it; a failure raised
+// while the form's window goes is shown with the application's title.
+TEST(ApplicationEnd, DestroysTheWindowsBeforeTheObjectsTheyReach) {
+  for (const bool failWhileDestroyed : {false, true}) {
+    SCOPED_TRACE(failWhileDestroyed ? "failure while destroyed" : "orderly");
+    HWND form = nullptr;
+    HWND focused = nullptr;
+    Text title;
+    std::optional<DialogWatcher> watcher;
+    {
+      TApplication application;
+      ASSERT_EQ(Application, &application);
+      TTestForm* testForm = CreateTestForm(application, kButtonsForm);
+      application.ProcessMessages();
+      form = testForm->Handle;
+      focused = testForm->btnA->Handle();
+      ASSERT_EQ(GetFocus(), focused);
+      title = application.Title;
+      if (failWhileDestroyed) {
+        gDestroyFailure = u"Failed while closing";
+        watcher.emplace(L"TTestForm");
+      }
+    }
+    gDestroyFailure.clear();
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_FALSE(IsWindow(form));
+    EXPECT_FALSE(IsWindow(focused));
+    if (watcher) {
+      watcher->Join();
+      ASSERT_TRUE(watcher->seen);
+      EXPECT_EQ(watcher->caption, W(title));
+      EXPECT_EQ(watcher->text, L"Failed while closing.");
+    }
+  }
 }
 
 }  // namespace
