@@ -1,7 +1,7 @@
 #pragma once
-// The Main unit: the launcher's one form and IsWow64. A launch's RunAndWait
-// is the core's, given the Win32 platform with this application's message
-// processing (see btnStartClick).
+// The Main unit: the launcher's one form and IsWow64. The Start handler
+// reaches the core's StartApplication, whose RunAndWait(cmd, dir, platform)
+// waits with this application's message processing.
 #include "core/Text.h"
 #include "platform/Forms.h"
 
@@ -27,7 +27,7 @@ class TForm1 : public TForm {
   void btnStartClick(TObject* Sender);
 
  protected:
-  void DeclarePublished(Published& published) override;
+  NameTable Names() const override;
 };
 
 extern TForm1* Form1;

@@ -41,14 +41,19 @@ class TTestForm : public TForm {
   void FailingClick(TObject*) { throw ERegistryException(u"Invalid data type for 'JavaHome'"); }
 
  protected:
-  void DeclarePublished(Published& published) override {
-    published.Field("btnA", btnA);
-    published.Field("btnB", btnB);
-    published.Field("btnC", btnC);
-    published.Field("lbText", lbText);
-    published.Method("FormCreate", this, &TTestForm::FormCreate);
-    published.Method("ButtonClick", this, &TTestForm::ButtonClick);
-    published.Method("FailingClick", this, &TTestForm::FailingClick);
+  NameTable Names() const override {
+    static constexpr FormField fields[] = {
+        Field("btnA", &TTestForm::btnA),
+        Field("btnB", &TTestForm::btnB),
+        Field("btnC", &TTestForm::btnC),
+        Field("lbText", &TTestForm::lbText),
+    };
+    static const FormHandler handlers[] = {
+        Handler("FormCreate", &TTestForm::FormCreate),
+        Handler("ButtonClick", &TTestForm::ButtonClick),
+        Handler("FailingClick", &TTestForm::FailingClick),
+    };
+    return {fields, handlers};
   }
   form::Component ReadDescription() const override { return form::ParseText(gDescription); }
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
