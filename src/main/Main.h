@@ -7,9 +7,16 @@
 
 namespace velmor {
 
+class TForm1;
+extern TForm1* Form1;
+
 class TForm1 : public TForm {
  public:
   TForm1() : TForm(u"TForm1") {}
+  // Form1 names the form only while it lives.
+  ~TForm1() override {
+    if (Form1 == this) Form1 = nullptr;
+  }
 
   // Set from the form resource; the form owns the controls.
   TButton* btnStart = nullptr;
@@ -29,8 +36,6 @@ class TForm1 : public TForm {
  protected:
   NameTable Names() const override;
 };
-
-extern TForm1* Form1;
 
 // True when this 32-bit process runs under WOW64 on 64-bit Windows. Looks
 // IsWow64Process up at run time on every call.

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/FormStream.h"
 #include "platform/StreamValues.h"
 #include "platform/UniqueHandle.h"
 
