@@ -18,29 +18,32 @@ namespace {
 class FormLookupView final : public LookupView {
  public:
   explicit FormLookupView(TForm1& form) : form_(form) {}
-  void SetStartEnabled(bool enabled) override { form_.btnStart->Enabled = enabled; }
-  void SetJavaHomeCaption(const Text& caption) override { form_.lbJavaHome->Caption = caption; }
+  void SetStartEnabled(bool enabled) override { form_.btnStart->SetEnabled(enabled); }
+  void SetJavaHomeCaption(const Text& caption) override { form_.lbJavaHome->SetCaption(caption); }
 
  private:
   TForm1& form_;
 };
 
+constexpr FormField kFields[] = {
+    Field("btnStart", &TForm1::btnStart),
+    Field("Label1", &TForm1::Label1),
+    Field("lbJavaHome", &TForm1::lbJavaHome),
+    Field("btnExit", &TForm1::btnExit),
+};
+const FormHandler kHandlers[] = {
+    Handler("FormCreate", &TForm1::FormCreate),
+    Handler("btnExitClick", &TForm1::btnExitClick),
+    Handler("btnStartClick", &TForm1::btnStartClick),
+};
+
 }  // namespace
 
-void TForm1::DeclarePublished(Published& published) {
-  published.Field("btnStart", btnStart);
-  published.Field("Label1", Label1);
-  published.Field("lbJavaHome", lbJavaHome);
-  published.Field("btnExit", btnExit);
-  published.Method("FormCreate", this, &TForm1::FormCreate);
-  published.Method("btnExitClick", this, &TForm1::btnExitClick);
-  published.Method("btnStartClick", this, &TForm1::btnStartClick);
-}
+NameTable TForm1::Names() const { return {kFields, kHandlers}; }
 
 void TForm1::FormCreate(TObject*) {
   // The maximize box goes; the frame is deliberately not refreshed.
-  const LONG style = GetWindowLongW(Handle, GWL_STYLE) & static_cast<LONG>(0xFFFEFFFF);
-  SetWindowLongW(Handle, GWL_STYLE, style);
+  SetWindowLongW(Handle(), GWL_STYLE, GetWindowLongW(Handle(), GWL_STYLE) & ~WS_MAXIMIZEBOX);
 
   TRegistryFactory registry;
   FormLookupView view(*this);

@@ -1,15 +1,22 @@
 #pragma once
-// The Main unit: the launcher's one form and IsWow64. A launch's RunAndWait
-// is the core's, given the Win32 platform with this application's message
-// processing (see btnStartClick).
+// The Main unit: the launcher's one form and IsWow64. The Start handler
+// reaches the core's StartApplication, whose RunAndWait(cmd, dir, platform)
+// waits with this application's message processing.
 #include "core/Text.h"
 #include "platform/Forms.h"
 
 namespace velmor {
 
+class TForm1;
+extern TForm1* Form1;
+
 class TForm1 : public TForm {
  public:
   TForm1() : TForm(u"TForm1") {}
+  // Form1 names the form only while it lives.
+  ~TForm1() override {
+    if (Form1 == this) Form1 = nullptr;
+  }
 
   // Set from the form resource; the form owns the controls.
   TButton* btnStart = nullptr;
@@ -27,10 +34,8 @@ class TForm1 : public TForm {
   void btnStartClick(TObject* Sender);
 
  protected:
-  void DeclarePublished(Published& published) override;
+  NameTable Names() const override;
 };
-
-extern TForm1* Form1;
 
 // True when this 32-bit process runs under WOW64 on 64-bit Windows. Looks
 // IsWow64Process up at run time on every call.

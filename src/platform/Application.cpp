@@ -1,12 +1,46 @@
 #include "platform/Application.h"
 
-#include "platform/ExceptionDialog.h"
+#include <exception>
+#include <new>
+
+#include "core/Exceptions.h"
 #include "platform/ExecutablePath.h"
 #include "platform/WideText.h"
 
 namespace velmor {
 
 TApplication* Application = nullptr;
+
+namespace {
+
+Text CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemoryMessage;
+  } catch (const std::exception& e) {
+    return Latin1ToText(e.what());
+  } catch (...) {
+    return u"Unknown failure";
+  }
+}
+
+// The exception dialog: a message box with the stop icon and one OK button.
+// Task modal, so every window of the thread refuses input while it is up.
+// Shows the exception in flight; when even its message cannot be built,
+// memory is what ran out.
+void ShowCurrentException(const Text& caption) noexcept {
+  constexpr UINT kStyle = MB_OK | MB_ICONSTOP | MB_TASKMODAL;
+  try {
+    MessageBoxW(nullptr, W(ExceptionDialogText(CurrentExceptionMessage())), W(caption), kStyle);
+  } catch (...) {
+    MessageBoxW(nullptr, L"Out of memory.", W(caption), kStyle);
+  }
+}
+
+}  // namespace
 
 Text DefaultTitle(const Text& executablePath) {
   Text title = ExtractFileName(executablePath);
@@ -15,52 +49,61 @@ Text DefaultTitle(const Text& executablePath) {
   return title;
 }
 
-TApplication::TApplication()
-    : Title(DefaultTitle(ExecutablePath())),
-      MainFormOnTaskBar([this] { return mainFormOnTaskBar_; },
-                        [this](const bool& value) {
-                          mainFormOnTaskBar_ = value;
-                          if (!value) return;
-                          // Out of the taskbar and the task switcher: a tool
-                          // window with no caption.
-                          SetWindowTextW(Handle(), L"");
-                          SetWindowLongW(Handle(), GWL_EXSTYLE, GetWindowLongW(Handle(), GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
-                        }) {
+TApplication::TApplication() : Title(DefaultTitle(ExecutablePath())) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   icon_ = LoadIconW(instance, L"MAINICON");
   if (!icon_) icon_ = LoadIconW(nullptr, IDI_APPLICATION);
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  CreateWindowHandle({L"TApplication", icon_, icon_}, Title,
-                     WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, {x, y, x, y},
-                     nullptr);
+  CreateWindowHandle(L"TApplication", icon_, Title, WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                     0, {x, y, x, y}, nullptr);
+  Application = this;
 }
 
 TApplication::~TApplication() {
-  // Forms go before the application window, the newest first.
-  while (!forms_.empty()) forms_.pop_back();
+  // The end goes in one order. First the whole window tree: the forms'
+  // windows with their controls, newest first, then the application window,
+  // while the application, the forms and their controls (all that a window
+  // procedure reaches) are whole. Only then are the forms freed, and
+  // Application is cleared last.
+  for (auto form = forms_.rbegin(); form != forms_.rend(); ++form) (*form)->DestroyHandle();
+  DestroyWindowHandle();
   mainForm_ = nullptr;
+  forms_.clear();
+  if (Application == this) Application = nullptr;
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> owned) {
-  TForm& form = *owned;
-  const bool isMain = mainForm_ == nullptr;
-  form.Load();
-  form.CreateHandle(Handle(), isMain && mainFormOnTaskBar_);
   forms_.push_back(std::move(owned));
+  TForm& form = *forms_.back();
+  const bool isMain = mainForm_ == nullptr;
+  const bool ownsTaskbarButton = isMain && MainFormOnTaskBar;
+  if (ownsTaskbarButton) {
+    // Out of the taskbar and the task switcher: a tool window with no caption.
+    SetWindowTextW(Handle(), L"");
+    SetWindowLongW(Handle(), GWL_EXSTYLE, GetWindowLongW(Handle(), GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+  }
+  try {
+    form.Load();
+    form.CreateHandle(Handle(), ownsTaskbarButton);
+  } catch (...) {
+    form.DestroyHandle();
+    forms_.pop_back();
+    throw;
+  }
   form.DoCreate();
-  if (form.VisibleWhenCreated()) form.Show();
+  if (form.visible_) form.Show();
   if (isMain) mainForm_ = &form;
 }
 
 void TApplication::Run() {
-  if (mainForm_ && ShowMainForm) {
+  if (mainForm_) {
     mainForm_->Show();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     GetStartupInfoW(&startup);
     if ((startup.dwFlags & STARTF_USESHOWWINDOW) && startup.wShowWindow == SW_SHOWMAXIMIZED)
-      ShowWindow(mainForm_->Handle, SW_SHOWMAXIMIZED);
+      ShowWindow(mainForm_->Handle(), SW_SHOWMAXIMIZED);
   }
   while (!terminated_) {
     if (!ProcessMessage()) WaitMessage();
@@ -79,43 +122,36 @@ bool TApplication::ProcessMessage() {
     terminated_ = true;
     return true;
   }
-  if (!PreTranslateMessage(message)) {
+  TForm* target = nullptr;
+  for (const auto& form : forms_) {
+    if (form->Owns(message.hwnd)) target = form.get();
+  }
+  bool handled = false;
+  try {
+    handled = target && target->PreTranslateMessage(message);
+  } catch (...) {
+    HandleException();
+    handled = true;
+  }
+  if (!handled) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  for (const auto& form : forms_) form->NoteFocus();
   return true;
-}
-
-bool TApplication::PreTranslateMessage(const MSG& message) {
-  for (const auto& form : forms_) {
-    if (!form->Owns(message.hwnd)) continue;
-    try {
-      return form->PreTranslateMessage(message);
-    } catch (...) {
-      HandleException();
-      return true;
-    }
-  }
-  return false;
 }
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::HandleException() noexcept { ShowCurrentException(Title); }
 
-void TApplication::ShowException(const Text& message) { ShowExceptionDialog(Title, message); }
-
 int RunProgram(void (*block)()) {
   try {
     TApplication application;
-    Application = &application;
-    struct Reset {
-      ~Reset() { Application = nullptr; }
-    } reset;
     block();
     return 0;
   } catch (...) {
-    ShowCurrentException(kApplicationErrorCaption);
+    ShowCurrentException(u"Application Error");
     return 1;
   }
 }

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/Forms.h"
-#include "platform/Property.h"
 #include "platform/Window.h"
 
 namespace velmor {
 
 class TApplication : public Window {
  public:
+  // Sets Application; the destructor clears it once the last form is gone.
   TApplication();
   ~TApplication() override;
 
@@ -22,10 +22,8 @@ class TApplication : public Window {
   // Set before the main form is created: the main form then owns the
   // taskbar button and the application window stays out of the taskbar and
   // the task switcher.
-  Property<bool> MainFormOnTaskBar;
-  bool ShowMainForm = true;
+  bool MainFormOnTaskBar = false;
 
-  HWND Handle() const { return WindowHandle(); }
   HICON Icon() const { return icon_; }
   TForm* MainForm() const { return mainForm_; }
   bool Terminated() const { return terminated_; }
@@ -35,34 +33,32 @@ class TApplication : public Window {
   // the resource says so. The first form created is the main form.
   template <class T>
   void CreateForm(T*& reference);
-  // Handles messages until the quit request has been seen.
+  // Shows the main form, then handles messages until the quit request has
+  // been seen.
   void Run();
   // Handles every pending message, then returns. A quit request only marks
   // the application as terminating.
   void ProcessMessages();
   void Terminate();
-
   // Shows the exception in flight in the exception dialog; call only inside
   // a catch.
   void HandleException() noexcept;
-  void ShowException(const Text& message);
 
  private:
   void AdoptForm(std::unique_ptr<TForm> form);
   bool ProcessMessage();
-  bool PreTranslateMessage(const MSG& message);
 
   HICON icon_ = nullptr;
-  bool mainFormOnTaskBar_ = false;
   bool terminated_ = false;
   TForm* mainForm_ = nullptr;
   std::vector<std::unique_ptr<TForm>> forms_;
 };
 
-// The one application object; it exists while RunProgram runs.
+// The one application object, from its construction to the end of its
+// destruction.
 extern TApplication* Application;
 
-// The process's start-up and end: creates Application, runs the program
+// The process's start-up and end: creates the application, runs the program
 // block and frees the forms and the application. A failure that leaves the
 // block is shown in an "Application Error" box and gives exit code 1;
 // otherwise the exit code is 0.

@@ -45,25 +45,18 @@ bool TFont::Apply(const form::PropertyReader& property) {
   return true;
 }
 
-TControl::TControl(TForm& owner)
-    : Caption([this] { return caption_; },
-              [this](const Text& text) {
-                caption_ = text;
-                if (hwnd_) SetWindowTextW(hwnd_, W(caption_));
-                TextChanged();
-              }),
-      Enabled([this] { return enabled_; },
-              [this](const bool& enabled) {
-                enabled_ = enabled;
-                if (hwnd_) EnableWindow(hwnd_, enabled);
-              }),
-      owner_(owner) {}
-
-TControl::~TControl() {
-  if (hwnd_) DestroyWindow(hwnd_);
+void TControl::SetCaption(const Text& caption) {
+  caption_ = caption;
+  if (hwnd_) SetWindowTextW(hwnd_, W(caption_));
+  TextChanged();
 }
 
-void TControl::ReadProperty(const form::PropertyReader& property, const Published&) {
+void TControl::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (hwnd_) EnableWindow(hwnd_, enabled);
+}
+
+void TControl::ReadProperty(const form::PropertyReader& property) {
   const std::string& name = property.Name();
   if (name == "Left") Left = property.Int();
   else if (name == "Top") Top = property.Int();
@@ -95,24 +88,24 @@ void TControl::CreateHandle(HWND parent, const TFont& parentFont) {
                           GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) throw Exception(u"Error creating control " + Latin1ToText(Name));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  HandleCreated();
+  TextChanged();
 }
 
 DWORD TLabel::WindowStyle() const {
   return (WordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP) | (ShowAccelChar ? 0 : SS_NOPREFIX);
 }
 
-void TLabel::ReadProperty(const form::PropertyReader& property, const Published& published) {
+void TLabel::ReadProperty(const form::PropertyReader& property) {
   const std::string& name = property.Name();
   if (name == "AutoSize") AutoSize = property.Bool();
   else if (name == "WordWrap") WordWrap = property.Bool();
   else if (name == "ShowAccelChar") ShowAccelChar = property.Bool();
-  else TControl::ReadProperty(property, published);
+  else TControl::ReadProperty(property);
 }
 
-void TLabel::AdjustBounds() {
+void TLabel::TextChanged() {
   if (!AutoSize || !Handle()) return;
-  Text text = Caption;
+  Text text = Caption();
   // An empty label keeps the height of one line.
   if (text.empty() || (ShowAccelChar && text == u"&")) text += u' ';
   RECT rect{0, 0, WordWrap ? Width : 0, 0};
@@ -126,42 +119,20 @@ void TLabel::AdjustBounds() {
   SetWindowPos(Handle(), nullptr, 0, 0, Width, Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TButton::ReadProperty(const form::PropertyReader& property, const Published& published) {
+void TButton::ReadProperty(const form::PropertyReader& property) {
   const std::string& name = property.Name();
   if (name == "TabOrder") TabOrder = property.Int();
   else if (name == "TabStop") TabStop = property.Bool();
-  else if (name == "OnClick") OnClick = published.FindMethod(property.Ident());
-  else TControl::ReadProperty(property, published);
+  else if (name == "OnClick") OnClick = Owner().FindHandler(property.Ident());
+  else TControl::ReadProperty(property);
 }
 
 void TButton::Click() {
-  if (OnClick) OnClick(this);
+  if (OnClick) (Owner().*OnClick)(this);
 }
 
 void TButton::SetDefaultLook(bool isDefault) {
   if (Handle()) SendMessageW(Handle(), BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-}
-
-void TButton::HandleCreated() {
-  // Subclassed to learn when the button takes the focus: the form remembers
-  // it across deactivation and draws it as the default button.
-  SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  original_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TButton::SubclassProc)));
-}
-
-TButton::~TButton() {
-  if (Handle() && original_) {
-    SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-    SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
-  }
-}
-
-LRESULT CALLBACK TButton::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<TButton*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_SETFOCUS) self->Owner().ControlFocused(*self);
-  return CallWindowProcW(self->original_, hwnd, message, wParam, lParam);
 }
 
 }  // namespace velmor

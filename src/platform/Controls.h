@@ -6,15 +6,25 @@
 #include <cstdint>
 #include <string>
 
-#include "core/FormStream.h"
 #include "platform/StreamValues.h"
-#include "platform/Property.h"
-#include "platform/Published.h"
-#include "platform/Window.h"
+#include "platform/UniqueHandle.h"
 
 namespace velmor {
 
 class TForm;
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+class TComponent : public TObject {
+ public:
+  std::string Name;
+};
+
+// An event handler: a member function of the form that owns the control.
+using TNotifyEvent = void (TForm::*)(TObject* Sender);
 
 // A colour: RGB, or a system colour index with the high byte 0xFF.
 using TColor = std::int32_t;
@@ -40,15 +50,20 @@ struct TFont {
   bool Apply(const form::PropertyReader& property);
 };
 
+// A control's window is a child of its form's window: the form creates it and
+// destroys it with its own window, before the control is freed.
 class TControl : public TComponent {
  public:
-  explicit TControl(TForm& owner);
-  ~TControl() override;
+  explicit TControl(TForm& owner) : owner_(owner) {}
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
 
-  Property<Text> Caption;
-  Property<bool> Enabled;
+  const Text& Caption() const { return caption_; }
+  void SetCaption(const Text& caption);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  HWND Handle() const { return hwnd_; }
+  TForm& Owner() const { return owner_; }
 
   int Left = 0;
   int Top = 0;
@@ -58,21 +73,18 @@ class TControl : public TComponent {
   bool ParentFont = true;
   TFont Font;
 
-  HWND Handle() const { return hwnd_; }
-  TForm& Owner() const { return owner_; }
-
   // Sets one stored property; throws EReadError for one it does not know.
-  virtual void ReadProperty(const form::PropertyReader& property, const Published& published);
-  virtual void ScaleBy(int multiplier, int divider);
+  virtual void ReadProperty(const form::PropertyReader& property);
+  void ScaleBy(int multiplier, int divider);
   // Creates the child window inside the form, with the form's font unless
   // the control has its own.
   void CreateHandle(HWND parent, const TFont& parentFont);
+  void HandleDestroyed() { hwnd_ = nullptr; }
   TColor TextColor() const { return textColor_; }
 
  protected:
   virtual const wchar_t* WindowClass() const = 0;
   virtual DWORD WindowStyle() const = 0;
-  virtual void HandleCreated() {}
   virtual void TextChanged() {}
   HFONT FontHandle() const { return font_.get(); }
 
@@ -82,52 +94,42 @@ class TControl : public TComponent {
   bool enabled_ = true;
   TColor textColor_ = clWindowText;
   UniqueFont font_;
-  HWND hwnd_ = nullptr;  // owned: destroyed with the control
+  HWND hwnd_ = nullptr;
 };
 
 class TLabel : public TControl {
  public:
-  explicit TLabel(TForm& owner) : TControl(owner) {}
+  using TControl::TControl;
 
   bool AutoSize = true;
   bool WordWrap = false;
   bool ShowAccelChar = true;  // '&' marks a mnemonic and is not shown
 
-  void ReadProperty(const form::PropertyReader& property, const Published& published) override;
+  void ReadProperty(const form::PropertyReader& property) override;
 
  protected:
   const wchar_t* WindowClass() const override { return L"Static"; }
   DWORD WindowStyle() const override;
-  void HandleCreated() override { AdjustBounds(); }
-  void TextChanged() override { AdjustBounds(); }
-
- private:
   // With AutoSize the label takes the size of its text.
-  void AdjustBounds();
+  void TextChanged() override;
 };
 
 class TButton : public TControl {
  public:
-  explicit TButton(TForm& owner) : TControl(owner) {}
-  ~TButton() override;
+  using TControl::TControl;
 
   int TabOrder = -1;
   bool TabStop = true;
-  TNotifyEvent OnClick;
+  TNotifyEvent OnClick = nullptr;
 
   void Click();
   // Drawn as the default button: the one Enter clicks.
   void SetDefaultLook(bool isDefault);
-  void ReadProperty(const form::PropertyReader& property, const Published& published) override;
+  void ReadProperty(const form::PropertyReader& property) override;
 
  protected:
   const wchar_t* WindowClass() const override { return L"Button"; }
   DWORD WindowStyle() const override { return BS_PUSHBUTTON | (TabStop ? WS_TABSTOP : 0); }
-  void HandleCreated() override;
-
- private:
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  WNDPROC original_ = nullptr;
 };
 
 }  // namespace velmor

@@ -29,53 +29,71 @@ std::span<const std::uint8_t> LoadRawResource(const Text& name) {
   return {static_cast<const std::uint8_t*>(data), SizeofResource(module, info)};
 }
 
-std::unique_ptr<TControl> MakeControl(const std::string& className, TForm& owner) {
-  if (className == "TLabel") return std::make_unique<TLabel>(owner);
-  if (className == "TButton") return std::make_unique<TButton>(owner);
-  throw EReadError(u"Class " + Latin1ToText(className) + u" not found");
-}
+bool CanFocus(HWND button) { return button && IsWindowEnabled(button) && IsWindowVisible(button); }
 
 }  // namespace
 
-TForm::TForm(Text className)
-    : Caption([this] { return caption_; },
-              [this](const Text& text) {
-                caption_ = text;
-                if (HandleAllocated()) SetWindowTextW(WindowHandle(), W(caption_));
-              }),
-      Handle([this] { return WindowHandle(); }),
-      className_(std::move(className)) {}
-
-TForm::~TForm() {
-  controls_.clear();
+void TForm::DestroyHandle() {
   DestroyWindowHandle();
+  for (auto& control : controls_) control->HandleDestroyed();
+  focused_ = nullptr;
+}
+
+void TForm::SetCaption(const Text& caption) {
+  caption_ = caption;
+  if (Handle()) SetWindowTextW(Handle(), W(caption_));
 }
 
 form::Component TForm::ReadDescription() const {
   return form::ReadBinary(LoadRawResource(ResourceName(className_)));
 }
 
-void TForm::ReadComponent(const form::Component& root) {
+TNotifyEvent TForm::FindHandler(const std::string& name) const {
+  for (const FormHandler& entry : Names().handlers) {
+    if (entry.name == name) return entry.handler;
+  }
+  throw EReadError(u"Invalid property value: no handler named " + Latin1ToText(name));
+}
+
+void TForm::Load() {
+  const form::Component root = ReadDescription();
   if (Latin1ToText(root.className) != className_)
     throw EReadError(u"Resource of " + className_ + u" describes class " + Latin1ToText(root.className));
   Name = root.name;
-  Published published;
-  DeclarePublished(published);
-  for (const form::Property& property : root.properties)
-    ReadFormProperty(form::PropertyReader(Name, property), published);
-  for (const form::Component& child : root.children) {
-    if (!child.children.empty()) throw EReadError(u"Control " + Latin1ToText(child.name) + u" cannot hold controls");
-    auto control = MakeControl(child.className, *this);
-    control->Name = child.name;
-    for (const form::Property& property : child.properties)
-      control->ReadProperty(form::PropertyReader(child.name, property), published);
-    published.AssignField(*control);
-    controls_.push_back(std::move(control));
-  }
+  for (const form::Property& property : root.properties) ReadFormProperty(form::PropertyReader(Name, property));
+  for (const form::Component& child : root.children) ReadControl(child);
+  std::stable_sort(buttons_.begin(), buttons_.end(),
+                   [](const TButton* a, const TButton* b) { return a->TabOrder < b->TabOrder; });
   ScaleToScreen();
 }
 
-void TForm::ReadFormProperty(const form::PropertyReader& property, const Published& published) {
+void TForm::ReadControl(const form::Component& child) {
+  if (!child.children.empty()) throw EReadError(u"Control " + Latin1ToText(child.name) + u" cannot hold controls");
+  TButton* button = nullptr;
+  TLabel* label = nullptr;
+  auto add = [this](auto control) {
+    auto* added = control.get();
+    controls_.push_back(std::move(control));
+    return added;
+  };
+  if (child.className == "TButton") button = add(std::make_unique<TButton>(*this));
+  else if (child.className == "TLabel") label = add(std::make_unique<TLabel>(*this));
+  else throw EReadError(u"Class " + Latin1ToText(child.className) + u" not found");
+  if (button) buttons_.push_back(button);
+
+  TControl& control = *controls_.back();
+  control.Name = child.name;
+  for (const form::Property& property : child.properties)
+    control.ReadProperty(form::PropertyReader(child.name, property));
+  for (const FormField& field : Names().fields) {
+    if (field.name != child.name) continue;
+    if (button && field.button) this->*field.button = button;
+    else if (label && field.label) this->*field.label = label;
+    else throw EReadError(u"Field " + Latin1ToText(child.name) + u" has another type than its control");
+  }
+}
+
+void TForm::ReadFormProperty(const form::PropertyReader& property) {
   const std::string& name = property.Name();
   if (name == "Left") left_ = property.Int();
   else if (name == "Top") top_ = property.Int();
@@ -89,7 +107,7 @@ void TForm::ReadFormProperty(const form::PropertyReader& property, const Publish
   else if (name == "OldCreateOrder") property.Bool();  // OnCreate always runs after loading
   else if (name == "PixelsPerInch") pixelsPerInch_ = property.Int();
   else if (name == "TextHeight") textHeight_ = property.Int();
-  else if (name == "OnCreate") OnCreate = published.FindMethod(property.Ident());
+  else if (name == "OnCreate") OnCreate = FindHandler(property.Ident());
   else if (name == "BorderStyle") {
     const std::string& style = property.Ident();
     if (style == "bsSingle") borderStyle_ = TBorderStyle::bsSingle;
@@ -158,27 +176,26 @@ void TForm::CreateHandle(HWND owner, bool ownsTaskbarButton) {
   }
   brush_ = UniqueBrush(CreateSolidBrush(ColorToRGB(color_)));
   fontHandle_ = font_.CreateHandle();
-  const HICON icon = Application->Icon();
-  CreateWindowHandle({W(className_.c_str()), icon, icon}, caption_, style, exStyle, bounds,
+  CreateWindowHandle(W(className_), Application->Icon(), caption_, style, exStyle, bounds,
                      ownsTaskbarButton ? nullptr : owner);
-  SendMessageW(WindowHandle(), WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle_.get()), FALSE);
-  for (auto& control : controls_) control->CreateHandle(WindowHandle(), font_);
+  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle_.get()), FALSE);
+  for (auto& control : controls_) control->CreateHandle(Handle(), font_);
 }
 
 void TForm::DoCreate() {
   if (!OnCreate) return;
   try {
-    OnCreate(this);
+    (this->*OnCreate)(this);
   } catch (...) {
     Application->HandleException();
   }
 }
 
 void TForm::Show() {
-  if (!HandleAllocated()) return;
+  if (!Handle()) return;
   PlaceOnFirstShow();
   visible_ = true;
-  if (!IsWindowVisible(WindowHandle())) ShowWindow(WindowHandle(), SW_SHOWNORMAL);
+  if (!IsWindowVisible(Handle())) ShowWindow(Handle(), SW_SHOWNORMAL);
 }
 
 void TForm::PlaceOnFirstShow() {
@@ -189,65 +206,61 @@ void TForm::PlaceOnFirstShow() {
   else
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   RECT window{};
-  GetWindowRect(WindowHandle(), &window);
+  GetWindowRect(Handle(), &window);
   const int width = window.right - window.left;
   const int height = window.bottom - window.top;
-  SetWindowPos(WindowHandle(), nullptr, area.left + (area.right - area.left - width) / 2,
+  SetWindowPos(Handle(), nullptr, area.left + (area.right - area.left - width) / 2,
                area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Close() {
   if (Application->MainForm() == this) {
     Application->Terminate();
-  } else if (HandleAllocated()) {
-    ShowWindow(WindowHandle(), SW_HIDE);
+  } else if (Handle()) {
+    ShowWindow(Handle(), SW_HIDE);
   }
 }
 
-bool TForm::Owns(HWND hwnd) const {
-  return HandleAllocated() && hwnd && (hwnd == WindowHandle() || IsChild(WindowHandle(), hwnd));
-}
+bool TForm::Owns(HWND hwnd) const { return Handle() && hwnd && (hwnd == Handle() || IsChild(Handle(), hwnd)); }
 
 TControl* TForm::ControlOf(HWND hwnd) const {
   for (const auto& control : controls_) {
-    if (control->Handle() == hwnd) return control.get();
+    if (hwnd && control->Handle() == hwnd) return control.get();
   }
   return nullptr;
 }
 
-std::vector<TButton*> TForm::TabOrderButtons() const {
-  std::vector<TButton*> buttons;
-  for (const auto& control : controls_) {
-    if (auto* button = dynamic_cast<TButton*>(control.get()); button && button->TabStop) buttons.push_back(button);
-  }
-  std::stable_sort(buttons.begin(), buttons.end(),
-                   [](const TButton* a, const TButton* b) { return a->TabOrder < b->TabOrder; });
-  return buttons;
-}
-
-static bool CanFocus(const TButton& button) {
-  return button.Handle() && IsWindowEnabled(button.Handle()) && IsWindowVisible(button.Handle());
-}
-
-TButton* TForm::FocusedButton() const { return dynamic_cast<TButton*>(ControlOf(GetFocus())); }
-
-TButton* TForm::FirstFocusable() const {
-  for (TButton* button : TabOrderButtons()) {
-    if (CanFocus(*button)) return button;
+TButton* TForm::ButtonOf(HWND hwnd) const {
+  for (TButton* button : buttons_) {
+    if (hwnd && button->Handle() == hwnd) return button;
   }
   return nullptr;
+}
+
+// Called after every message the application handles and at deactivation,
+// when the focus is still where the user left it, as the dialog manager
+// keeps it. A click moves the focus inside the button's own window
+// procedure; learning of it here spares subclassing every button.
+void TForm::NoteFocus() {
+  const HWND focus = GetFocus();
+  if (focus == focused_ || !ButtonOf(focus)) return;
+  focused_ = focus;
+  for (TButton* button : buttons_) button->SetDefaultLook(button->Handle() == focus);
+}
+
+void TForm::Focus(HWND button) {
+  SetFocus(button);
+  NoteFocus();
 }
 
 void TForm::FocusNext(bool forward) {
-  const auto buttons = TabOrderButtons();
-  if (buttons.empty()) return;
-  const auto count = static_cast<std::ptrdiff_t>(buttons.size());
-  const auto current = std::find(buttons.begin(), buttons.end(), FocusedButton());
-  std::ptrdiff_t index = current == buttons.end() ? (forward ? -1 : count) : current - buttons.begin();
+  const auto count = static_cast<std::ptrdiff_t>(buttons_.size());
+  const auto current = std::find(buttons_.begin(), buttons_.end(), ButtonOf(GetFocus()));
+  std::ptrdiff_t index = current == buttons_.end() ? (forward ? -1 : count) : current - buttons_.begin();
   for (std::ptrdiff_t step = 0; step < count; ++step) {
     index = ((forward ? index + 1 : index - 1) % count + count) % count;
-    if (CanFocus(*buttons[index])) {
-      SetFocus(buttons[index]->Handle());
+    if (buttons_[index]->TabStop && CanFocus(buttons_[index]->Handle())) {
+      Focus(buttons_[index]->Handle());
       return;
     }
   }
@@ -258,15 +271,11 @@ void TForm::FocusNext(bool forward) {
 // DefWindowProc, activation would put the focus on the form itself, where
 // Enter does nothing.
 void TForm::RestoreFocus() {
-  TButton* target = activeButton_ && CanFocus(*activeButton_) ? activeButton_ : FirstFocusable();
-  if (target) SetFocus(target->Handle());
-}
-
-void TForm::ControlFocused(TControl& control) {
-  auto* focused = dynamic_cast<TButton*>(&control);
-  if (!focused) return;
-  activeButton_ = focused;
-  for (TButton* button : TabOrderButtons()) button->SetDefaultLook(button == focused);
+  HWND target = CanFocus(focused_) ? focused_ : nullptr;
+  for (auto button = buttons_.begin(); !target && button != buttons_.end(); ++button) {
+    if ((*button)->TabStop && CanFocus((*button)->Handle())) target = (*button)->Handle();
+  }
+  if (target) Focus(target);
 }
 
 bool TForm::PreTranslateMessage(const MSG& message) {
@@ -277,7 +286,7 @@ bool TForm::PreTranslateMessage(const MSG& message) {
       FocusNext(GetKeyState(VK_SHIFT) >= 0);
       return true;
     case VK_RETURN:
-      if (TButton* button = FocusedButton(); button && CanFocus(*button)) {
+      if (TButton* button = ButtonOf(GetFocus()); button && CanFocus(button->Handle())) {
         button->Click();
         return true;
       }
@@ -294,22 +303,24 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) {
-        if (auto* button = dynamic_cast<TButton*>(ControlOf(reinterpret_cast<HWND>(lParam)))) button->Click();
+        if (TButton* button = ButtonOf(reinterpret_cast<HWND>(lParam))) button->Click();
         return 0;
       }
       break;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        NoteFocus();
+      } else if (!HIWORD(wParam)) {
         RestoreFocus();
         return 0;
       }
       break;
     case WM_SETFOCUS:
-      if (!IsIconic(WindowHandle())) RestoreFocus();
+      if (!IsIconic(Handle())) RestoreFocus();
       return 0;
     case WM_ERASEBKGND: {
       RECT client{};
-      GetClientRect(WindowHandle(), &client);
+      GetClientRect(Handle(), &client);
       FillRect(reinterpret_cast<HDC>(wParam), &client, brush_.get());
       return 1;
     }

@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/FormStream.h"
 #include "platform/Controls.h"
-#include "platform/Property.h"
-#include "platform/Published.h"
 #include "platform/Window.h"
 
 namespace velmor {
@@ -17,54 +17,76 @@ namespace velmor {
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum class TPosition { poDesigned, poScreenCenter, poDesktopCenter };
 
+// What a form class offers its form resource by name: the fields that
+// receive its controls and the handlers its events name. Looked up once,
+// while the form is read. Build the entries with Field and Handler below.
+struct FormField {
+  std::string_view name;
+  TButton* TForm::*button;  // one of the two is set
+  TLabel* TForm::*label;
+};
+struct FormHandler {
+  std::string_view name;
+  TNotifyEvent handler;
+};
+struct NameTable {
+  std::span<const FormField> fields;
+  std::span<const FormHandler> handlers;
+};
+
 class TForm : public Window, public TComponent {
  public:
-  explicit TForm(Text className);
-  ~TForm() override;
+  explicit TForm(Text className) : className_(std::move(className)) {}
+  ~TForm() override { DestroyHandle(); }
 
   const Text& ClassName() const { return className_; }
-
-  Property<Text> Caption;
-  ReadOnlyProperty<HWND> Handle;
-  TNotifyEvent OnCreate;
+  const Text& Caption() const { return caption_; }
+  void SetCaption(const Text& caption);
+  TNotifyEvent OnCreate = nullptr;
 
   // Asks the form to close. The main form ends the application by posting
   // the quit request; the window itself is neither hidden nor destroyed.
   void Close();
   void Show();
 
-  // Building, in the order the application runs these: read the
-  // description, create the window (hidden), run OnCreate, show it if the
-  // description sets Visible.
-  void Load() { ReadComponent(ReadDescription()); }
-  void ReadComponent(const form::Component& root);
-  void CreateHandle(HWND owner, bool ownsTaskbarButton);
-  void DoCreate();
-  bool VisibleWhenCreated() const { return visible_; }
-
-  bool Owns(HWND hwnd) const;
-  // Keyboard navigation for messages to this form: Tab and Shift+Tab move
-  // between the buttons, Enter clicks the focused one. True when handled.
-  bool PreTranslateMessage(const MSG& message);
-  void ControlFocused(TControl& control);
+  // Throws EReadError when the class has no handler of that name.
+  TNotifyEvent FindHandler(const std::string& name) const;
 
  protected:
-  virtual void DeclarePublished(Published&) {}
+  virtual NameTable Names() const { return {}; }
   // By default the form resource named after the class, upper-cased.
   virtual form::Component ReadDescription() const;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void ReadFormProperty(const form::PropertyReader& property, const Published& published);
+  friend class TApplication;
+  // Building, in the order the application runs these: read the
+  // description, create the window (hidden), run OnCreate, show it if the
+  // description sets Visible.
+  void Load();
+  void CreateHandle(HWND owner, bool ownsTaskbarButton);
+  void DoCreate();
+  // The controls' windows go with the form's (see ~TApplication).
+  void DestroyHandle();
+
+  bool Owns(HWND hwnd) const;
+  // Tab and Shift+Tab move between the buttons, Enter clicks the focused
+  // one. True when handled.
+  bool PreTranslateMessage(const MSG& message);
+  // Draws the button that has the focus as the default button and keeps it
+  // to give the focus back on activation.
+  void NoteFocus();
+
+  void ReadFormProperty(const form::PropertyReader& property);
+  void ReadControl(const form::Component& child);
   void ScaleToScreen();
   DWORD WindowStyle() const;
   void PlaceOnFirstShow();
-  std::vector<TButton*> TabOrderButtons() const;
-  TButton* FocusedButton() const;
-  TButton* FirstFocusable() const;
+  TControl* ControlOf(HWND hwnd) const;
+  TButton* ButtonOf(HWND hwnd) const;
+  void Focus(HWND button);
   void FocusNext(bool forward);
   void RestoreFocus();
-  TControl* ControlOf(HWND hwnd) const;
 
   Text className_;
   Text caption_;
@@ -84,9 +106,25 @@ class TForm : public Window, public TComponent {
   bool shown_ = false;
 
   std::vector<std::unique_ptr<TControl>> controls_;
-  TButton* activeButton_ = nullptr;
+  std::vector<TButton*> buttons_;  // the buttons among controls_, in tab order
+  HWND focused_ = nullptr;         // one of buttons_
   UniqueFont fontHandle_;
   UniqueBrush brush_;
 };
+
+template <class F>
+constexpr FormField Field(std::string_view name, TButton* F::*member) {
+  return {name, static_cast<TButton* TForm::*>(member), nullptr};
+}
+
+template <class F>
+constexpr FormField Field(std::string_view name, TLabel* F::*member) {
+  return {name, nullptr, static_cast<TLabel* TForm::*>(member)};
+}
+
+template <class F>
+FormHandler Handler(std::string_view name, void (F::*handler)(TObject*)) {
+  return {name, static_cast<TNotifyEvent>(handler)};
+}
 
 }  // namespace velmor

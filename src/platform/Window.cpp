@@ -1,6 +1,6 @@
 #include "platform/Window.h"
 
-#include <stdexcept>
+#include <utility>
 
 #include "core/Exceptions.h"
 #include "platform/Application.h"
@@ -22,32 +22,39 @@ int ScreenPixelsPerInch() {
   return dpi;
 }
 
-Window::~Window() { DestroyWindowHandle(); }
+Window::~Window() {
+  // Alive here only if its owner failed to destroy it first: the derived
+  // parts are gone, so its last messages must find no object.
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(std::exchange(hwnd_, nullptr));
+  }
+}
 
 void Window::DestroyWindowHandle() {
   if (hwnd_) DestroyWindow(hwnd_);  // WM_NCDESTROY clears hwnd_
 }
 
-void Window::CreateWindowHandle(const WindowClassInfo& windowClass, const Text& caption, DWORD style, DWORD exStyle,
-                                const RECT& bounds, HWND owner) {
+void Window::CreateWindowHandle(const wchar_t* className, HICON icon, const Text& caption, DWORD style,
+                                DWORD exStyle, const RECT& bounds, HWND owner) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExW(instance, windowClass.name, &existing)) {
-    WNDCLASSEXW wc{};
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExW(instance, className, &wc)) {
+    wc = {};
     wc.cbSize = sizeof wc;
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = StaticWndProc;
     wc.hInstance = instance;
-    wc.hIcon = windowClass.icon;
-    wc.hIconSm = windowClass.smallIcon;
+    wc.hIcon = icon;
+    wc.hIconSm = icon;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = windowClass.name;
-    if (!RegisterClassExW(&wc)) throw Exception(u"Cannot register window class " + ToText(windowClass.name));
+    wc.lpszClassName = className;
+    if (!RegisterClassExW(&wc)) throw Exception(u"Cannot register window class " + ToText(className));
   }
-  CreateWindowExW(exStyle, windowClass.name, W(caption), style, bounds.left, bounds.top,
-                  bounds.right - bounds.left, bounds.bottom - bounds.top, owner, nullptr, instance, this);
-  if (!hwnd_) throw Exception(u"Error creating window of class " + ToText(windowClass.name));
+  CreateWindowExW(exStyle, className, W(caption), style, bounds.left, bounds.top, bounds.right - bounds.left,
+                  bounds.bottom - bounds.top, owner, nullptr, instance, this);
+  if (!hwnd_) throw Exception(u"Error creating window of class " + ToText(className));
 }
 
 LRESULT Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) { return DefaultProc(message, wParam, lParam); }
@@ -68,7 +75,7 @@ LRESULT CALLBACK Window::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, L
   try {
     return self->WndProc(message, wParam, lParam);
   } catch (...) {
-    Application->HandleException();
+    if (Application) Application->HandleException();
     return 0;
   }
 }

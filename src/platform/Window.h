@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "core/Text.h"
-#include "platform/UniqueHandle.h"
 
 namespace velmor {
 
@@ -27,7 +26,8 @@ int ScreenPixelsPerInch();
 // A window of one of our own classes. The window procedure finds the object
 // through the pointer stored at WM_NCCREATE and hands every message to
 // WndProc; a failure raised there is shown by the application and never
-// crosses into the system's code.
+// crosses into the system's code. The owner of a window object destroys the
+// window while the whole object is still there (see ~TApplication).
 class Window {
  public:
   Window() = default;
@@ -35,16 +35,11 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  HWND WindowHandle() const { return hwnd_; }
-  bool HandleAllocated() const { return hwnd_ != nullptr; }
+  HWND Handle() const { return hwnd_; }
 
  protected:
-  struct WindowClassInfo {
-    const wchar_t* name;
-    HICON icon = nullptr;
-    HICON smallIcon = nullptr;
-  };
-  void CreateWindowHandle(const WindowClassInfo& windowClass, const Text& caption, DWORD style, DWORD exStyle,
+  // Registers the class on its first use.
+  void CreateWindowHandle(const wchar_t* className, HICON icon, const Text& caption, DWORD style, DWORD exStyle,
                           const RECT& bounds, HWND owner);
   void DestroyWindowHandle();
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -54,8 +49,8 @@ class Window {
 
  private:
   static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  // Owned: destroyed with the object. Set at WM_NCCREATE and cleared at
-  // WM_NCDESTROY, so it is valid for every message in between.
+  // Set at WM_NCCREATE and cleared at WM_NCDESTROY, so it is valid for every
+  // message in between.
   HWND hwnd_ = nullptr;
 };
 

@@ -40,7 +40,7 @@ TEST_F(GuiTest, FormDescriptionFillsFieldsAndBindsHandlersByName) {
   ASSERT_NE(form->btnA, nullptr);
   ASSERT_NE(form->lbText, nullptr);
   EXPECT_EQ(form->btnB, nullptr);  // not in the description
-  EXPECT_EQ(Text(form->lbText->Caption), u"Label");
+  EXPECT_EQ(form->lbText->Caption(), u"Label");
   EXPECT_EQ(form->btnA->Name, "btnA");
   EXPECT_TRUE(form->btnA->Font.Bold);
   form->btnA->Click();

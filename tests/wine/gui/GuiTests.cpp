@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "TestForm.h"
@@ -69,7 +70,7 @@ TEST_F(GuiTest, MainFormIsCreatedHiddenThenShownCentredWithAFixedFrameAndItsOwnT
   EXPECT_FALSE(form->visibleDuringCreate);
   EXPECT_EQ(application_.MainForm(), form);
 
-  const HWND hwnd = form->Handle;
+  const HWND hwnd = form->Handle();
   EXPECT_TRUE(IsWindowVisible(hwnd));
   RECT client{};
   GetClientRect(hwnd, &client);
@@ -127,21 +128,38 @@ TEST_F(GuiTest, TabMovesBetweenEnabledButtonsInTabOrderAndEnterClicksTheFocusedO
   SetActiveWindow(other);
   application_.ProcessMessages();
   EXPECT_NE(GetFocus(), form->btnC->Handle());
-  SetActiveWindow(form->Handle);
+  SetActiveWindow(form->Handle());
   application_.ProcessMessages();
   EXPECT_EQ(GetFocus(), form->btnC->Handle());
   DestroyWindow(other);
+}
+
+TEST_F(GuiTest, APressOfTheMouseMovesTheFocusAndTheDefaultLookToTheButton) {
+  TTestForm* form = CreateTestForm(kButtonsForm);
+  application_.ProcessMessages();
+  Press(VK_TAB);
+  ASSERT_EQ(GetFocus(), form->btnC->Handle());
+  const LPARAM inside = MAKELPARAM(5, 5);
+  PostMessageW(form->btnA->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, inside);
+  application_.ProcessMessages();
+  EXPECT_EQ(GetFocus(), form->btnA->Handle());
+  EXPECT_EQ(GetWindowLongW(form->btnA->Handle(), GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(GetWindowLongW(form->btnC->Handle(), GWL_STYLE) & 0x0F, BS_PUSHBUTTON);
+  EXPECT_TRUE(form->clicks.empty()) << "the button clicks when released";
+  PostMessageW(form->btnA->Handle(), WM_LBUTTONUP, 0, inside);
+  application_.ProcessMessages();
+  EXPECT_EQ(form->clicks, std::vector<std::string>{"btnA"});
 }
 
 TEST_F(GuiTest, ProcessMessagesMarksTheQuitRequestAndHandlesTheMessagesAfterIt) {
   TTestForm* form = CreateTestForm(kButtonsForm);
   application_.ProcessMessages();
   PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
-  PostMessageW(form->Handle, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(form->btnA->Handle()));
+  PostMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(form->btnA->Handle()));
   application_.ProcessMessages();
   EXPECT_TRUE(application_.Terminated());
   EXPECT_EQ(form->clicks, std::vector<std::string>{"btnA"});
-  EXPECT_TRUE(IsWindowVisible(form->Handle));
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
 }
 
 // Watches for the process's message box from another thread, notes what it
@@ -207,17 +225,17 @@ TEST_F(GuiTest, FailureInOnCreateIsShownBeforeTheWindowAppearsAndCreationGoesOn)
   EXPECT_FALSE(watcher.formVisible);
   EXPECT_EQ(watcher.caption, W(application_.Title));
   EXPECT_EQ(watcher.text, L"Registry broken.");
-  EXPECT_TRUE(IsWindowVisible(form->Handle));
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
   EXPECT_EQ(application_.MainForm(), form);
 }
 
 TEST_F(GuiTest, FailureInAClickIsShownWhileTheWindowTakesNoInputAndTheLoopGoesOn) {
   TTestForm* form = CreateTestForm(kButtonsForm);
-  form->btnB->Enabled = true;
+  form->btnB->SetEnabled(true);
   application_.ProcessMessages();
   DialogWatcher watcher(L"TTestForm");
-  PostMessageW(form->Handle, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(form->btnB->Handle()));
-  PostMessageW(form->Handle, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(form->btnA->Handle()));
+  PostMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(form->btnB->Handle()));
+  PostMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(form->btnA->Handle()));
   application_.ProcessMessages();
   watcher.Join();
   ASSERT_TRUE(watcher.seen);
@@ -225,7 +243,45 @@ TEST_F(GuiTest, FailureInAClickIsShownWhileTheWindowTakesNoInputAndTheLoopGoesOn
   EXPECT_EQ(watcher.text, L"Invalid data type for 'JavaHome'");
   application_.ProcessMessages();
   EXPECT_EQ(form->clicks, std::vector<std::string>{"btnA"});
-  EXPECT_TRUE(IsWindowEnabled(form->Handle));
+  EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+}
+
+// The end destroys every window while all that their window procedures reach
+// is whole. The focused button is not the first control, so freeing the
+// controls one by one under a live window would meet it; a failure raised
+// while the form's window goes is shown with the application's title.
+TEST(ApplicationEnd, DestroysTheWindowsBeforeTheObjectsTheyReach) {
+  for (const bool failWhileDestroyed : {false, true}) {
+    SCOPED_TRACE(failWhileDestroyed ? "failure while destroyed" : "orderly");
+    HWND form = nullptr;
+    HWND focused = nullptr;
+    Text title;
+    std::optional<DialogWatcher> watcher;
+    {
+      TApplication application;
+      ASSERT_EQ(Application, &application);
+      TTestForm* testForm = CreateTestForm(application, kButtonsForm);
+      application.ProcessMessages();
+      form = testForm->Handle();
+      focused = testForm->btnA->Handle();
+      ASSERT_EQ(GetFocus(), focused);
+      title = application.Title;
+      if (failWhileDestroyed) {
+        gDestroyFailure = u"Failed while closing";
+        watcher.emplace(L"TTestForm");
+      }
+    }
+    gDestroyFailure.clear();
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_FALSE(IsWindow(form));
+    EXPECT_FALSE(IsWindow(focused));
+    if (watcher) {
+      watcher->Join();
+      ASSERT_TRUE(watcher->seen);
+      EXPECT_EQ(watcher->caption, W(title));
+      EXPECT_EQ(watcher->text, L"Failed while closing.");
+    }
+  }
 }
 
 }  // namespace

@@ -14,10 +14,11 @@
 
 namespace velmor::test {
 
-// The description the next TTestForm reads, and the failure its OnCreate
-// raises (none when empty).
+// The description the next TTestForm reads, and the failures its OnCreate
+// and its window's destruction raise (none when empty).
 inline std::string_view gDescription;
 inline Text gCreateFailure;
+inline Text gDestroyFailure;
 
 class TTestForm : public TForm {
  public:
@@ -41,32 +42,42 @@ class TTestForm : public TForm {
   void FailingClick(TObject*) { throw ERegistryException(u"Invalid data type for 'JavaHome'"); }
 
  protected:
-  void DeclarePublished(Published& published) override {
-    published.Field("btnA", btnA);
-    published.Field("btnB", btnB);
-    published.Field("btnC", btnC);
-    published.Field("lbText", lbText);
-    published.Method("FormCreate", this, &TTestForm::FormCreate);
-    published.Method("ButtonClick", this, &TTestForm::ButtonClick);
-    published.Method("FailingClick", this, &TTestForm::FailingClick);
+  NameTable Names() const override {
+    static constexpr FormField fields[] = {
+        Field("btnA", &TTestForm::btnA),
+        Field("btnB", &TTestForm::btnB),
+        Field("btnC", &TTestForm::btnC),
+        Field("lbText", &TTestForm::lbText),
+    };
+    static const FormHandler handlers[] = {
+        Handler("FormCreate", &TTestForm::FormCreate),
+        Handler("ButtonClick", &TTestForm::ButtonClick),
+        Handler("FailingClick", &TTestForm::FailingClick),
+    };
+    return {fields, handlers};
   }
   form::Component ReadDescription() const override { return form::ParseText(gDescription); }
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY && !gDestroyFailure.empty()) throw Exception(gDestroyFailure);
+    return TForm::WndProc(message, wParam, lParam);
+  }
 };
+
+inline TTestForm* CreateTestForm(TApplication& application, std::string_view description) {
+  gDescription = description;
+  TTestForm* form = nullptr;
+  application.CreateForm(form);
+  return form;
+}
 
 class GuiTest : public ::testing::Test {
  protected:
-  GuiTest() { Application = &application_; }
   ~GuiTest() override {
-    Application = nullptr;
     gCreateFailure.clear();
+    gDestroyFailure.clear();
   }
 
-  TTestForm* CreateTestForm(std::string_view description) {
-    gDescription = description;
-    TTestForm* form = nullptr;
-    application_.CreateForm(form);
-    return form;
-  }
+  TTestForm* CreateTestForm(std::string_view description) { return test::CreateTestForm(application_, description); }
 
   TApplication application_;
 };
