@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "support/TestText.h"
+
 namespace velmor::test {
 namespace {
-
-std::string Narrow(const std::wstring& text) {
-  std::string s;
-  for (const wchar_t c : text) s.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  return s;
-}
 
 bool Check(LONG status, const char* what, const std::wstring& key) {
   if (status == ERROR_SUCCESS) return true;

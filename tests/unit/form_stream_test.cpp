@@ -7,6 +7,7 @@
 
 #include "core/Exceptions.h"
 #include "core/FormStream.h"
+#include "support/TestText.h"
 
 namespace velmor::form {
 namespace {
@@ -19,7 +20,7 @@ std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string Narrow(const Text& text) { return std::string(text.begin(), text.end()); }
+using test::Narrow;
 
 // Signature, component "TX" with no name, one property "P" holding the given
 // value bytes, end of properties, end of children.

@@ -37,7 +37,7 @@ Launcher::Launcher(const std::wstring& exePath) {
     return;
   }
   CloseHandle(pi.hThread);
-  process_ = UniqueHandle(pi.hProcess);
+  process_.reset(pi.hProcess);
   id_ = pi.dwProcessId;
 }
 

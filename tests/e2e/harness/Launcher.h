@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "harness/FaultWatch.h"
-#include "harness/Handles.h"
+#include "platform/UniqueHandle.h"
 
 namespace e2e {
 
@@ -38,7 +38,7 @@ class Launcher {
 
  private:
   FaultWatch faults_;
-  UniqueHandle process_;
+  velmor::UniqueKernelHandle process_;
   DWORD id_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Launch.h"
 #include "support/StandIn.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 namespace velmor {
 namespace {
@@ -18,7 +19,7 @@ using test::InstallStandIn;
 using test::ReadStandInRecords;
 using test::TempDir;
 
-Text ToText(const std::wstring& text) { return Text(reinterpret_cast<const char16_t*>(text.c_str())); }
+using test::ToText;
 
 double NowMs() {
   LARGE_INTEGER frequency, counter;
