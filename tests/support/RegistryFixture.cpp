@@ -45,6 +45,15 @@ bool SetAccessList(RegView view, const std::wstring& key, DWORD allowed) {
 
 }  // namespace
 
+bool Is64BitPrefix() {
+  wchar_t arch[16] = L"";
+  const DWORD n = GetEnvironmentVariableW(L"VELMOR_WINE_ARCH", arch, static_cast<DWORD>(std::size(arch)));
+  const std::wstring value = n < std::size(arch) ? std::wstring(arch, n) : std::wstring();
+  if (value != L"win32" && value != L"win64")
+    ADD_FAILURE() << "VELMOR_WINE_ARCH is \"" << Narrow(value) << "\"; the runner sets win32 or win64";
+  return value == L"win64";
+}
+
 bool CreateRegistryKey(RegView view, const std::wstring& key) {
   HKEY handle = nullptr;
   if (!Check(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,16 +21,7 @@ using test::SetRegistryValue;
 using test::ToText;
 using test::Utf16Bytes;
 
-bool Win64Prefix() {
-  const char* arch = std::getenv("VELMOR_WINE_ARCH");
-  return arch && std::string(arch) == "win64";
-}
-
-TEST(IsWow64, TrueOnlyUnderA64BitSystem) {
-  if (!std::getenv("VELMOR_WINE_ARCH")) GTEST_SKIP() << "VELMOR_WINE_ARCH not set";
-  EXPECT_EQ(IsWow64(), Win64Prefix());
-  EXPECT_EQ(IsWow64(), IsWow64());  // asks anew, same answer
-}
+TEST(IsWow64, TrueExactlyInA64BitPrefix) { EXPECT_EQ(IsWow64(), test::Is64BitPrefix()); }
 
 TEST(TRegistry, ReadStringTakesStringTypesAsStoredAndRefusesOthers) {
   const ScopedRegistryTree tree(RegView::Default, L"Software\\VelmorTests\\Reader");
@@ -145,7 +135,7 @@ TEST(TRegistry, TheCreationMaskChoosesTheView) {
   const ScopedRegistryTree tree32(RegView::Bits32, key), tree64(RegView::Bits64, key);
   ASSERT_TRUE(SetRegistryString(RegView::Bits32, key, L"Which", L"32"));
   ASSERT_TRUE(SetRegistryString(RegView::Bits64, key, L"Which", L"64"));
-  const bool win64 = IsWow64();
+  const bool win64 = test::Is64BitPrefix();
 
   const struct {
     std::uint32_t access;
