@@ -1,5 +1,7 @@
 #include "harness/Launcher.h"
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include "harness/Window.h"
@@ -48,6 +50,20 @@ Launcher::~Launcher() {
   }
   if (const std::string faults = faults_.NewFaults(); !faults.empty())
     ADD_FAILURE() << "Wine reported a fault while this launcher ran (exit codes hide these):\n" << faults;
+}
+
+std::vector<DWORD> Launcher::Children() const {
+  std::vector<DWORD> children;
+  const velmor::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) {
+    ADD_FAILURE() << "CreateToolhelp32Snapshot failed: " << GetLastError();
+    return children;
+  }
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+    if (entry.th32ParentProcessID == id_ && entry.th32ProcessID != id_) children.push_back(entry.th32ProcessID);
+  return children;
 }
 
 std::vector<HWND> Launcher::TopLevelWindows() const {

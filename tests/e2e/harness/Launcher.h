@@ -26,6 +26,8 @@ class Launcher {
   DWORD Id() const { return id_; }
   bool Started() const { return static_cast<bool>(process_); }
 
+  // The processes it started that still exist.
+  std::vector<DWORD> Children() const;
   // Every top-level window of the process, visible or not.
   std::vector<HWND> TopLevelWindows() const;
   // The first visible top-level window that matches, or null on time-out.

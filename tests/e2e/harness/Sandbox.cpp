@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/Scenario.h"
 #include "platform/UniqueHandle.h"
 
 namespace e2e {
@@ -39,6 +40,10 @@ std::vector<StandInRecord> Sandbox::Records() const { return velmor::test::ReadS
 
 std::vector<StandInRecord> Sandbox::WaitForRecords(size_t count, DWORD timeoutMs) const {
   return velmor::test::WaitForStandInRecords(standInDir_, count, timeoutMs);
+}
+
+bool WaitForProcessReleased(DWORD pid, DWORD timeoutMs) {
+  return WaitUntil([pid] { return !velmor::UniqueKernelHandle(OpenProcess(SYNCHRONIZE, FALSE, pid)); }, timeoutMs);
 }
 
 bool IsProcessRunning(DWORD pid) { return !WaitForProcessEnd(pid, 0); }

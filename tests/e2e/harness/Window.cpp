@@ -1,5 +1,7 @@
 #include "harness/Window.h"
 
+#include "harness/Input.h"
+
 namespace e2e {
 std::wstring WindowText(HWND window) {
   wchar_t buffer[1024];
@@ -49,12 +51,6 @@ Answer Ping(HWND window, UINT message, DWORD timeoutMs) {
   return {answered, static_cast<DWORD>(GetTickCount64() - begin)};
 }
 
-void PostKey(HWND target, WPARAM virtualKey) {
-  const UINT scan = MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
-  PostMessageW(target, WM_KEYDOWN, virtualKey, 1 | (static_cast<LPARAM>(scan) << 16));
-  PostMessageW(target, WM_KEYUP, virtualKey, 1 | (static_cast<LPARAM>(scan) << 16) | (3L << 30));
-}
-
 MainWindow MainWindow::Of(HWND window) {
   MainWindow m;
   m.window = window;
@@ -75,7 +71,7 @@ MainWindow MainWindow::Of(HWND window) {
   return m;
 }
 
-void MainWindow::ClickStart() const { PostMessageW(start, BM_CLICK, 0, 0); }
-void MainWindow::ClickExit() const { PostMessageW(exit, BM_CLICK, 0, 0); }
+void MainWindow::ClickStart() const { Click(start); }
+void MainWindow::ClickExit() const { Click(exit); }
 
 }  // namespace e2e

@@ -28,9 +28,6 @@ struct Answer {
 };
 Answer Ping(HWND window, UINT message = WM_NULL, DWORD timeoutMs = 2000);
 
-// A key press posted as the input queue would deliver it.
-void PostKey(HWND target, WPARAM virtualKey);
-
 // The launcher's window and its four controls.
 struct MainWindow {
   HWND window = nullptr;
@@ -41,6 +38,7 @@ struct MainWindow {
 
   static MainWindow Of(HWND window);
   bool Complete() const { return window && label1 && javaHome && start && exit; }
+  // A real click with the pointer (see Input.h).
   void ClickStart() const;
   void ClickExit() const;
 };
