@@ -160,23 +160,8 @@ TEST_P(EndWhileIdle, ExitCodeZeroAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Launcher, EndWhileIdle, testing::ValuesIn(kIdleEnds),
                          [](const testing::TestParamInfo<IdleEnd>& info) { return info.param.name; });
 
-// The text height of the form's font at a resolution, measured as the
-// launcher's automatic scaling measures it; the layout was made where it was 13.
-int TextHeightAt(int dpi) {
-  HFONT font = CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, L"0", 1, &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  DeleteObject(font);
-  return size.cy;
-}
-
 TEST(HighResolution, ClientAreaScalesWithTheTextHeight) {
-  const int textHeight = TextHeightAt(144);
+  const int textHeight = FormTextHeightAt(144);
   ScreenResolution dpi(144);
   Scenario run;
   run.RegisterSandboxJava();

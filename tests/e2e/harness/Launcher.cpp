@@ -24,7 +24,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
 
 }  // namespace
 
-Launcher::Launcher(const std::wstring& exePath) {
+Launcher::Launcher(const std::wstring& exePath, const wchar_t* desktop) {
   // Started from another folder, so that what the launcher passes on as
   // working directory cannot come from its own inherited one.
   wchar_t system[MAX_PATH];
@@ -32,6 +32,8 @@ Launcher::Launcher(const std::wstring& exePath) {
   std::wstring commandLine = L"\"" + exePath + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
+  std::wstring desktopName = desktop ? desktop : L"";
+  if (desktop) si.lpDesktop = desktopName.data();
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, system, &si,
                       &pi)) {

@@ -18,7 +18,8 @@ inline constexpr DWORD kWindowTimeoutMs = 15000;
 
 class Launcher {
  public:
-  explicit Launcher(const std::wstring& exePath);
+  // desktop: the desktop to start it on; by default the test's own.
+  explicit Launcher(const std::wstring& exePath, const wchar_t* desktop = nullptr);
   ~Launcher();
   Launcher(const Launcher&) = delete;
   Launcher& operator=(const Launcher&) = delete;

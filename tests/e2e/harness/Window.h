@@ -17,6 +17,10 @@ LONG Style(HWND window);
 LONG ExStyle(HWND window);
 SIZE ClientSize(HWND window);
 
+// The text height of the form's font at a resolution, measured as the
+// launcher's automatic scaling measures it; the layout was made where it was 13.
+int FormTextHeightAt(int dpi);
+
 // The control that has the keyboard focus in the window's thread.
 HWND FocusOf(HWND window);
 
