@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -186,9 +185,8 @@ RECT ExpectedFrame(HWND window, int dpi) {
   using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
   const auto adjust = reinterpret_cast<AdjustForDpi>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-  if (!adjust ||
-      !adjust(&r, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
-              static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), static_cast<UINT>(dpi)))
+  if (!adjust || !adjust(&r, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), static_cast<UINT>(dpi)))
     ADD_FAILURE() << "AdjustWindowRectExForDpi is missing or failed";
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -247,8 +245,7 @@ std::string Problems(const Picture& picture, const MainWindow& main, const RECT&
     const RECT middle = Inset(r, (r.right - r.left) / 5, (r.bottom - r.top) / 5);
     const bool label = c.control == main.label1 || c.control == main.javaHome;
     const RECT area = label ? r : middle;  // a label's text starts at its left edge
-    if (picture.Ink(area, picture.Dominant(r)) < 15)
-      problems << c.name << " at " << Describe(r) << " shows no text\n";
+    if (picture.Ink(area, picture.Dominant(r)) < 15) problems << c.name << " at " << Describe(r) << " shows no text\n";
   }
   return problems.str();
 }
@@ -285,8 +282,7 @@ class Screenshot : public testing::TestWithParam<ShotCase> {
   static void SetUpTestSuite() {
     if (Variable(L"VELMOR_SCREENSHOTS").empty()) return;
     previous_ = GetThreadDesktop(GetCurrentThreadId());
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopsKey, kDesktop, REG_SZ, kDesktopSize,
-                              sizeof kDesktopSize),
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopsKey, kDesktop, REG_SZ, kDesktopSize, sizeof kDesktopSize),
               ERROR_SUCCESS);
     desktop_.reset(CreateDesktopW(kDesktop, nullptr, nullptr, 0, GENERIC_ALL, nullptr));
     ASSERT_TRUE(desktop_) << "CreateDesktopW failed: " << GetLastError();
