@@ -61,9 +61,17 @@ struct FileTraits {
   static void Release(Handle file) { CloseHandle(file); }
 };
 
+// Processes, threads and the other kernel objects whose calls fail with null.
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static Handle Empty() { return nullptr; }
+  static void Release(Handle handle) { CloseHandle(handle); }
+};
+
 using UniqueFont = UniqueHandle<FontTraits>;
 using UniqueBrush = UniqueHandle<BrushTraits>;
 using UniqueHKey = UniqueHandle<RegistryKeyTraits>;
 using UniqueFile = UniqueHandle<FileTraits>;
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 
 }  // namespace velmor

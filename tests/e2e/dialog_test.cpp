@@ -3,6 +3,7 @@
 // and the window follows in the state the lookup reached.
 #include <gtest/gtest.h>
 
+#include "harness/Input.h"
 #include "harness/Scenario.h"
 
 namespace e2e {
@@ -44,7 +45,7 @@ TEST_P(ExceptionDialog, ShowsBeforeTheWindowAndLeavesStartDisabled) {
   EXPECT_EQ(buttons, 1) << "a single OK button";
   EXPECT_TRUE(icon) << "the stop icon";
 
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  PressKey(box, VK_RETURN);  // on its OK button
   const HWND window = run.launcher->WaitForMainWindow();
   ASSERT_NE(window, nullptr) << "the window must follow the dialog";
   const MainWindow main = MainWindow::Of(window);

@@ -2,6 +2,9 @@
 // launcher's life while it waits for that process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "harness/Input.h"
 #include "harness/Scenario.h"
 
 namespace e2e {
@@ -82,14 +85,22 @@ TEST_F(Launch, NestedLaunchesKeepTheWindowAnswering) {
   ExpectAnswering();
   const auto records = StartAndAwait(2);
   ASSERT_EQ(records.size(), 2u);
-  for (const auto& r : records) EXPECT_TRUE(IsProcessRunning(r.pid));
+  const std::vector<DWORD> children = run_.launcher->Children();
+  for (const auto& r : records) {
+    EXPECT_TRUE(IsProcessRunning(r.pid));
+    EXPECT_NE(std::find(children.begin(), children.end(), r.pid), children.end()) << "not started by the launcher";
+  }
   ExpectAnswering();
 
   run_.sandbox.Release();
   for (const auto& r : records) EXPECT_TRUE(WaitForProcessEnd(r.pid, 10000));
+  // Both waits are over once the launcher has let go of both runtimes; the
+  // round trip then lets whatever followed them run before the look.
+  for (const auto& r : records)
+    EXPECT_TRUE(WaitForProcessReleased(r.pid, 5000)) << "the launcher still holds a runtime that ended";
   ExpectAnswering(1);
-  EXPECT_FALSE(run_.launcher->WaitForExit(300)) << "the launcher must stay after its launches end";
-  PostMessageW(main_.window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(run_.launcher->WaitForExit(0)) << "the launcher must stay after its launches end";
+  PressKey(main_.window, VK_F4, {VK_MENU});
   EXPECT_EQ(run_.launcher->WaitForExit(5000), 0u);
 }
 
@@ -97,9 +108,14 @@ TEST_F(Launch, CloseDuringWaitEndsOnlyAfterTheRuntimeEnds) {
   run_.sandbox.Hold();
   const auto records = StartAndAwait(1);
   ASSERT_EQ(records.size(), 1u);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.start; }));
 
-  PostMessageW(main_.window, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(run_.launcher->WaitForExit(600)) << "the launcher ended while its launch was waiting";
+  PressKey(main_.window, VK_F4, {VK_MENU});
+  // Input is taken in order: once the Tab after Alt+F4 has moved the focus,
+  // the close request has been handled.
+  PressKey(main_.window, VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.exit; })) << "the window stopped taking keys";
+  EXPECT_FALSE(run_.launcher->WaitForExit(0)) << "the launcher ended while its launch was waiting";
   EXPECT_TRUE(IsWindowVisible(main_.window));
   ExpectAnswering(2);
 
@@ -150,12 +166,20 @@ class MissingFile : public Launch, public testing::WithParamInterface<MissingPre
 
 TEST_P(MissingFile, ClickStartsNothingSaysNothingAndTheNextClickTriesAgain) {
   GetParam().remove(run_.sandbox);
+  run_.sandbox.Hold();  // a runtime started by mistake stays to be seen
   main_.ClickStart();
-  EXPECT_TRUE(run_.sandbox.WaitForRecords(1, 1000).empty()) << "something was started";
-  EXPECT_EQ(run_.launcher->WaitForMessageBox(300), nullptr) << "a missing file is not reported";
+  // Input is taken in order: once the Tab after the click has moved the
+  // focus, the click has been handled, and a message box (modal, so it
+  // would have taken the Tab) has not come up.
+  PressKey(main_.window, VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.exit; })) << "the window did not take the Tab";
+  EXPECT_TRUE(run_.launcher->Children().empty()) << "something was started";
+  EXPECT_TRUE(run_.sandbox.Records().empty()) << "something was started";
+  EXPECT_EQ(run_.launcher->WaitForMessageBox(0), nullptr) << "a missing file is not reported";
   ExpectAnswering(1);
   EXPECT_TRUE(IsWindowEnabled(main_.start));
 
+  run_.sandbox.Release();
   GetParam().restore(run_.sandbox);
   StartAndAwait(1);
 }

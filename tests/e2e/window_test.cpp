@@ -2,6 +2,7 @@
 // two ways the launcher ends while idle.
 #include <gtest/gtest.h>
 
+#include "harness/Input.h"
 #include "harness/Scenario.h"
 
 namespace e2e {
@@ -105,23 +106,31 @@ TEST_F(Window, HiddenApplicationWindowStaysOffTheTaskbar) {
   EXPECT_TRUE(applicationWindow) << "no hidden tool window with an empty caption";
 }
 
-TEST_F(Window, TabMovesBetweenButtonsEscapeDoesNothingEnterClicks) {
-  ASSERT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.start; }));
-  PostKey(main_.start, VK_RETURN);
+TEST_F(Window, TabAndShiftTabMoveBetweenButtonsEscapeDoesNothingEnterClicks) {
+  const auto focusMovesTo = [&](HWND control) { return WaitUntil([&] { return FocusOf(main_.window) == control; }); };
+  ASSERT_TRUE(focusMovesTo(main_.start));
+  PressKey(main_.window, VK_RETURN);
   EXPECT_EQ(run_.sandbox.WaitForRecords(1).size(), 1u) << "Enter on Start starts the runtime";
 
-  PostKey(main_.start, VK_TAB);
-  EXPECT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.exit; })) << "Tab from Start";
-  PostKey(main_.exit, VK_TAB);
-  EXPECT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.start; })) << "Tab from Exit";
-  PostKey(main_.start, VK_TAB);
-  ASSERT_TRUE(WaitUntil([&] { return FocusOf(main_.window) == main_.exit; }));
+  PressKey(main_.window, VK_TAB);
+  EXPECT_TRUE(focusMovesTo(main_.exit)) << "Tab from Start";
+  PressKey(main_.window, VK_TAB);
+  EXPECT_TRUE(focusMovesTo(main_.start)) << "Tab from Exit";
+  PressKey(main_.window, VK_TAB, {VK_SHIFT});
+  ASSERT_TRUE(focusMovesTo(main_.exit)) << "Shift+Tab from Start";
 
-  PostKey(main_.exit, VK_ESCAPE);
-  EXPECT_FALSE(run_.launcher->WaitForExit(500)) << "Escape must not end the launcher";
-  EXPECT_EQ(FocusOf(main_.window), main_.exit);
+  // Input is taken in order: once the Shift+Tab after Escape has moved the
+  // focus back to Start, Escape has been handled, and it left the focus on
+  // Exit (from the form itself or from Start, Shift+Tab ends on Exit).
+  PressKey(main_.window, VK_ESCAPE);
+  PressKey(main_.window, VK_TAB, {VK_SHIFT});
+  EXPECT_TRUE(focusMovesTo(main_.start)) << "Escape moved the focus, or the window stopped taking keys";
+  EXPECT_FALSE(run_.launcher->WaitForExit(0)) << "Escape must not end the launcher";
+  EXPECT_TRUE(IsWindowVisible(main_.window));
 
-  PostKey(main_.exit, VK_RETURN);
+  PressKey(main_.window, VK_TAB);
+  ASSERT_TRUE(focusMovesTo(main_.exit));
+  PressKey(main_.window, VK_RETURN);
   EXPECT_EQ(run_.launcher->WaitForExit(3000), 0u) << "Enter on Exit ends the launcher";
 }
 
@@ -132,8 +141,9 @@ struct IdleEnd {
 
 const IdleEnd kIdleEnds[] = {
     {"ExitButton", [](const MainWindow& m) { m.ClickExit(); }},
+    // What a window manager or a taskbar sends; no input reaches it here.
     {"CloseMessage", [](const MainWindow& m) { PostMessageW(m.window, WM_CLOSE, 0, 0); }},
-    {"SystemMenuClose", [](const MainWindow& m) { PostMessageW(m.window, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    {"AltF4", [](const MainWindow& m) { PressKey(m.window, VK_F4, {VK_MENU}); }},
 };
 
 class EndWhileIdle : public testing::TestWithParam<IdleEnd> {};
@@ -150,23 +160,8 @@ TEST_P(EndWhileIdle, ExitCodeZeroAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Launcher, EndWhileIdle, testing::ValuesIn(kIdleEnds),
                          [](const testing::TestParamInfo<IdleEnd>& info) { return info.param.name; });
 
-// The text height of the form's font at a resolution, measured as the
-// launcher's automatic scaling measures it; the layout was made where it was 13.
-int TextHeightAt(int dpi) {
-  HFONT font = CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, L"0", 1, &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  DeleteObject(font);
-  return size.cy;
-}
-
 TEST(HighResolution, ClientAreaScalesWithTheTextHeight) {
-  const int textHeight = TextHeightAt(144);
+  const int textHeight = FormTextHeightAt(144);
   ScreenResolution dpi(144);
   Scenario run;
   run.RegisterSandboxJava();

@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "support/TestText.h"
+
 namespace velmor::test {
 namespace {
-
-std::string Narrow(const std::wstring& text) {
-  std::string s;
-  for (const wchar_t c : text) s.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  return s;
-}
 
 bool Check(LONG status, const char* what, const std::wstring& key) {
   if (status == ERROR_SUCCESS) return true;
@@ -48,6 +44,15 @@ bool SetAccessList(RegView view, const std::wstring& key, DWORD allowed) {
 }
 
 }  // namespace
+
+bool Is64BitPrefix() {
+  wchar_t arch[16] = L"";
+  const DWORD n = GetEnvironmentVariableW(L"VELMOR_WINE_ARCH", arch, static_cast<DWORD>(std::size(arch)));
+  const std::wstring value = n < std::size(arch) ? std::wstring(arch, n) : std::wstring();
+  if (value != L"win32" && value != L"win64")
+    ADD_FAILURE() << "VELMOR_WINE_ARCH is \"" << Narrow(value) << "\"; the runner sets win32 or win64";
+  return value == L"win64";
+}
 
 bool CreateRegistryKey(RegView view, const std::wstring& key) {
   HKEY handle = nullptr;

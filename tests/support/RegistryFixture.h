@@ -24,6 +24,12 @@ enum class RegView : REGSAM {
   Bits64 = KEY_WOW64_64KEY,
 };
 
+// Whether the test runs in a 64-bit prefix, where a 32-bit process sees two
+// registry views: the runner names the prefix's architecture in
+// VELMOR_WINE_ARCH (win32 or win64). Fails the test when it is missing or
+// unknown, so that nothing silently takes the 32-bit answer.
+bool Is64BitPrefix();
+
 // Creates the key and any missing parents.
 bool CreateRegistryKey(RegView view, const std::wstring& key);
 

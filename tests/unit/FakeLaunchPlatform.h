@@ -10,18 +10,12 @@
 #include <vector>
 
 #include "core/Launch.h"
+#include "support/TestText.h"
 
 namespace velmor::test {
 
 inline constexpr std::uint32_t kWaitObject0 = 0;
 inline constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
-
-// Test paths are ASCII; anything else shows as '?'.
-inline std::string Narrow(TextView text) {
-  std::string out;
-  for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  return out;
-}
 
 class FakeLaunchPlatform : public LaunchPlatform {
  public:

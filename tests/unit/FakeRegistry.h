@@ -27,6 +27,7 @@
 #include "core/Registry.h"
 #include "core/RegistryValue.h"
 #include "core/Text.h"
+#include "support/TestText.h"
 
 namespace velmor::fake {
 
@@ -34,17 +35,6 @@ enum class Machine { Bits32, Bits64 };
 enum class View { Bits32, Bits64 };
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Little-endian UTF-16 bytes of text, with a terminating null unless told not.
-inline Bytes Utf16(const Text& text, bool terminated = true) {
-  Bytes bytes;
-  for (const char16_t c : text) {
-    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  if (terminated) bytes.insert(bytes.end(), {0, 0});
-  return bytes;
-}
 
 struct Value {
   std::uint32_t type = reg::kRegSz;
@@ -62,7 +52,7 @@ struct OpenCall {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const OpenCall& c) {
-  os << '{' << std::string(c.path.begin(), c.path.end()) << ", 0x" << std::hex << c.access << std::dec << ", "
+  os << '{' << test::Narrow(c.path) << ", 0x" << std::hex << c.access << std::dec << ", "
      << (c.opened ? "opened" : "failed") << '}';
   return os;
 }
@@ -91,7 +81,7 @@ class FakeRegistry : public reg::RegistryReaderFactory {
 
   FakeRegistry& SetString(View view, const Text& key, const Text& name, const Text& text,
                           std::uint32_t type = reg::kRegSz) {
-    return SetValue(view, key, name, Value{type, Utf16(text)});
+    return SetValue(view, key, name, Value{type, test::Utf16Bytes(text)});
   }
 
   // Opens of the key with this access (WOW64 bits aside) are refused.

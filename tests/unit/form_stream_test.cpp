@@ -9,6 +9,7 @@
 #include "core/FormStream.h"
 #include "form/FormText.h"
 #include "form/FormWriter.h"
+#include "support/TestText.h"
 
 namespace velmor::form {
 namespace {
@@ -21,7 +22,7 @@ std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string Narrow(const Text& text) { return std::string(text.begin(), text.end()); }
+using test::Narrow;
 
 // Signature, component "TX" with no name, one property "P" holding the given
 // value bytes, end of properties, end of children.

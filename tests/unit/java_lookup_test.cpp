@@ -15,7 +15,6 @@ namespace {
 using fake::FakeRegistry;
 using fake::Machine;
 using fake::OpenCall;
-using fake::Utf16;
 using fake::Value;
 using fake::View;
 
@@ -131,11 +130,11 @@ TEST(JavaLookup, ProbeMatrix) {
        u"1.8", u"%ProgramFiles%\\Java", {V(kRead, true), H(u"1.8", kRead, true)}, {kRead}},
       {"raw data: embedded null, missing terminator, odd size", Machine::Bits32,
        [](FakeRegistry& r) {
-         auto version = Utf16(u"1.8", false);
+         auto version = test::Utf16Bytes(u"1.8", false);
          version.push_back('Z');  // odd size: the single last byte is dropped
          r.SetValue(View::Bits32, kVer, u"CurrentVersion", Value{reg::kRegSz, version});
          r.SetValue(View::Bits32, Home(u"1.8"), u"JavaHome",
-                    Value{reg::kRegSz, Utf16(Text(u"C:\\Java\0junk", 12), false)});
+                    Value{reg::kRegSz, test::Utf16Bytes(Text(u"C:\\Java\0junk", 12), false)});
        },
        u"1.8", u"C:\\Java", {V(kRead, true), H(u"1.8", kRead, true)}, {kRead}},
       {"non-string values of length 0 read as empty text", Machine::Bits32,
@@ -220,13 +219,13 @@ TEST(JavaLookup, ReadFailuresLeaveTheLookupAfterFreeingTheReader) {
        [](FakeRegistry& r) {
          Register(r, View::Bits32, u"1.8", u"none");
          r.SetString(View::Bits64, kVer, u"CurrentVersion", u"17");
-         r.SetValue(View::Bits64, Home(u"17"), u"JavaHome", Value{7, Utf16(u"C:\\J\0", true)});
+         r.SetValue(View::Bits64, Home(u"17"), u"JavaHome", Value{7, test::Utf16Bytes(u"C:\\J\0", true)});
        },
        u"Invalid data type for 'JavaHome'", u"17", u"none", {kRead, kRead64}},
       {"data read fails after the size was learned",
        [](FakeRegistry& r) {
          r.SetString(View::Bits32, kVer, u"CurrentVersion", u"1.8");
-         r.SetValue(View::Bits32, Home(u"1.8"), u"JavaHome", Value{reg::kRegSz, Utf16(u"C:\\J"), true});
+         r.SetValue(View::Bits32, Home(u"1.8"), u"JavaHome", Value{reg::kRegSz, test::Utf16Bytes(u"C:\\J"), true});
        },
        u"Failed to get data for 'JavaHome'", u"1.8", u"none", {kRead}},
   };

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "harness/Handles.h"
+#include "platform/UniqueHandle.h"
 
 namespace e2e {
 namespace {
@@ -18,10 +18,10 @@ std::wstring Variable(const wchar_t* name) {
 }
 
 // The runner and the programs it starts keep writing: share everything.
-UniqueHandle OpenLog(const std::wstring& path) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return UniqueHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+velmor::UniqueFile OpenLog(const std::wstring& path) {
+  return velmor::UniqueFile(CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 std::uint64_t SizeOf(HANDLE file) {
@@ -37,12 +37,12 @@ FaultWatch::FaultWatch() : log_(Variable(L"VELMOR_WINE_LOG")) {
   pattern_.assign(pattern.begin(), pattern.end());  // ASCII
   debugString_.assign(debugString.begin(), debugString.end());
   if (log_.empty() || pattern_.empty()) return;
-  if (const UniqueHandle file = OpenLog(log_)) start_ = SizeOf(file.get());
+  if (const velmor::UniqueFile file = OpenLog(log_)) start_ = SizeOf(file.get());
 }
 
 std::string FaultWatch::NewFaults() const {
   if (log_.empty() || pattern_.empty()) return {};
-  const UniqueHandle file = OpenLog(log_);
+  const velmor::UniqueFile file = OpenLog(log_);
   if (!file) return {};
   const std::uint64_t end = SizeOf(file.get());
   if (end <= start_) return {};

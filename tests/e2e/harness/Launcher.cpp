@@ -1,5 +1,7 @@
 #include "harness/Launcher.h"
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include "harness/Window.h"
@@ -22,7 +24,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
 
 }  // namespace
 
-Launcher::Launcher(const std::wstring& exePath) {
+Launcher::Launcher(const std::wstring& exePath, const wchar_t* desktop) {
   // Started from another folder, so that what the launcher passes on as
   // working directory cannot come from its own inherited one.
   wchar_t system[MAX_PATH];
@@ -30,6 +32,8 @@ Launcher::Launcher(const std::wstring& exePath) {
   std::wstring commandLine = L"\"" + exePath + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
+  std::wstring desktopName = desktop ? desktop : L"";
+  if (desktop) si.lpDesktop = desktopName.data();
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, system, &si,
                       &pi)) {
@@ -37,7 +41,7 @@ Launcher::Launcher(const std::wstring& exePath) {
     return;
   }
   CloseHandle(pi.hThread);
-  process_ = UniqueHandle(pi.hProcess);
+  process_.reset(pi.hProcess);
   id_ = pi.dwProcessId;
 }
 
@@ -48,6 +52,20 @@ Launcher::~Launcher() {
   }
   if (const std::string faults = faults_.NewFaults(); !faults.empty())
     ADD_FAILURE() << "Wine reported a fault while this launcher ran (exit codes hide these):\n" << faults;
+}
+
+std::vector<DWORD> Launcher::Children() const {
+  std::vector<DWORD> children;
+  const velmor::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) {
+    ADD_FAILURE() << "CreateToolhelp32Snapshot failed: " << GetLastError();
+    return children;
+  }
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+    if (entry.th32ParentProcessID == id_ && entry.th32ProcessID != id_) children.push_back(entry.th32ProcessID);
+  return children;
 }
 
 std::vector<HWND> Launcher::TopLevelWindows() const {

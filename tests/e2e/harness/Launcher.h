@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "harness/FaultWatch.h"
-#include "harness/Handles.h"
+#include "platform/UniqueHandle.h"
 
 namespace e2e {
 
@@ -18,7 +18,8 @@ inline constexpr DWORD kWindowTimeoutMs = 15000;
 
 class Launcher {
  public:
-  explicit Launcher(const std::wstring& exePath);
+  // desktop: the desktop to start it on; by default the test's own.
+  explicit Launcher(const std::wstring& exePath, const wchar_t* desktop = nullptr);
   ~Launcher();
   Launcher(const Launcher&) = delete;
   Launcher& operator=(const Launcher&) = delete;
@@ -26,6 +27,8 @@ class Launcher {
   DWORD Id() const { return id_; }
   bool Started() const { return static_cast<bool>(process_); }
 
+  // The processes it started that still exist.
+  std::vector<DWORD> Children() const;
   // Every top-level window of the process, visible or not.
   std::vector<HWND> TopLevelWindows() const;
   // The first visible top-level window that matches, or null on time-out.
@@ -38,7 +41,7 @@ class Launcher {
 
  private:
   FaultWatch faults_;
-  UniqueHandle process_;
+  velmor::UniqueKernelHandle process_;
   DWORD id_ = 0;
 };
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/Handles.h"
+#include "harness/Scenario.h"
+#include "platform/UniqueHandle.h"
 
 namespace e2e {
 
@@ -23,7 +24,7 @@ Sandbox::~Sandbox() {
   // Stand-ins that outlived their test end here, so nothing is left behind.
   for (const auto& record : Records()) {
     if (WaitForProcessEnd(record.pid, 2000)) continue;
-    UniqueHandle p(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, record.pid));
+    const velmor::UniqueKernelHandle p(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, record.pid));
     if (p) {
       TerminateProcess(p.get(), 1);
       WaitForSingleObject(p.get(), 2000);
@@ -41,10 +42,14 @@ std::vector<StandInRecord> Sandbox::WaitForRecords(size_t count, DWORD timeoutMs
   return velmor::test::WaitForStandInRecords(standInDir_, count, timeoutMs);
 }
 
+bool WaitForProcessReleased(DWORD pid, DWORD timeoutMs) {
+  return WaitUntil([pid] { return !velmor::UniqueKernelHandle(OpenProcess(SYNCHRONIZE, FALSE, pid)); }, timeoutMs);
+}
+
 bool IsProcessRunning(DWORD pid) { return !WaitForProcessEnd(pid, 0); }
 
 bool WaitForProcessEnd(DWORD pid, DWORD timeoutMs) {
-  UniqueHandle p(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  const velmor::UniqueKernelHandle p(OpenProcess(SYNCHRONIZE, FALSE, pid));
   if (!p) return true;
   return WaitForSingleObject(p.get(), timeoutMs) != WAIT_TIMEOUT;
 }

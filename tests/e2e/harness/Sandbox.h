@@ -42,5 +42,9 @@ class Sandbox {
 bool IsProcessRunning(DWORD pid);
 // Waits for the process to end; false on time-out.
 bool WaitForProcessEnd(DWORD pid, DWORD timeoutMs);
+// Waits until no one holds a handle to the process any more, so that its id
+// opens nothing: for an ended child, the moment its parent has closed its
+// handles. False on time-out.
+bool WaitForProcessReleased(DWORD pid, DWORD timeoutMs);
 
 }  // namespace e2e

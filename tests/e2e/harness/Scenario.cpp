@@ -16,10 +16,10 @@ void Scenario::RegisterSandboxJava() {
                   StringValue(View::Bits32, L"1.8", L"JavaHome", sandbox.JavaHome())});
 }
 
-void Scenario::StartLauncher() { launcher.emplace(sandbox.LauncherPath()); }
+void Scenario::StartLauncher(const wchar_t* desktop) { launcher.emplace(sandbox.LauncherPath(), desktop); }
 
-MainWindow Scenario::StartAndFindWindow() {
-  StartLauncher();
+MainWindow Scenario::StartAndFindWindow(const wchar_t* desktop) {
+  StartLauncher(desktop);
   const HWND window = launcher->WaitForMainWindow();
   if (!window) {
     const auto exitCode = launcher->WaitForExit(0);

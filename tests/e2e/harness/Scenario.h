@@ -31,9 +31,9 @@ struct Scenario {
 
   // The folder's Java home as version 1.8 in the 32-bit view.
   void RegisterSandboxJava();
-  void StartLauncher();
+  void StartLauncher(const wchar_t* desktop = nullptr);
   // Starts the launcher and waits for its window; fails the test without one.
-  MainWindow StartAndFindWindow();
+  MainWindow StartAndFindWindow(const wchar_t* desktop = nullptr);
 };
 
 }  // namespace e2e

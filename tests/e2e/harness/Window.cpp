@@ -1,5 +1,7 @@
 #include "harness/Window.h"
 
+#include "harness/Input.h"
+
 namespace e2e {
 std::wstring WindowText(HWND window) {
   wchar_t buffer[1024];
@@ -31,6 +33,19 @@ SIZE ClientSize(HWND window) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+int FormTextHeightAt(int dpi) {
+  HFONT font = CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, L"0", 1, &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return size.cy;
+}
+
 HWND FocusOf(HWND window) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
@@ -47,12 +62,6 @@ Answer Ping(HWND window, UINT message, DWORD timeoutMs) {
   const bool answered =
       SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &result) != 0;
   return {answered, static_cast<DWORD>(GetTickCount64() - begin)};
-}
-
-void PostKey(HWND target, WPARAM virtualKey) {
-  const UINT scan = MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
-  PostMessageW(target, WM_KEYDOWN, virtualKey, 1 | (static_cast<LPARAM>(scan) << 16));
-  PostMessageW(target, WM_KEYUP, virtualKey, 1 | (static_cast<LPARAM>(scan) << 16) | (3L << 30));
 }
 
 MainWindow MainWindow::Of(HWND window) {
@@ -75,7 +84,7 @@ MainWindow MainWindow::Of(HWND window) {
   return m;
 }
 
-void MainWindow::ClickStart() const { PostMessageW(start, BM_CLICK, 0, 0); }
-void MainWindow::ClickExit() const { PostMessageW(exit, BM_CLICK, 0, 0); }
+void MainWindow::ClickStart() const { Click(start); }
+void MainWindow::ClickExit() const { Click(exit); }
 
 }  // namespace e2e

@@ -17,6 +17,10 @@ LONG Style(HWND window);
 LONG ExStyle(HWND window);
 SIZE ClientSize(HWND window);
 
+// The text height of the form's font at a resolution, measured as the
+// launcher's automatic scaling measures it; the layout was made where it was 13.
+int FormTextHeightAt(int dpi);
+
 // The control that has the keyboard focus in the window's thread.
 HWND FocusOf(HWND window);
 
@@ -28,9 +32,6 @@ struct Answer {
 };
 Answer Ping(HWND window, UINT message = WM_NULL, DWORD timeoutMs = 2000);
 
-// A key press posted as the input queue would deliver it.
-void PostKey(HWND target, WPARAM virtualKey);
-
 // The launcher's window and its four controls.
 struct MainWindow {
   HWND window = nullptr;
@@ -41,6 +42,7 @@ struct MainWindow {
 
   static MainWindow Of(HWND window);
   bool Complete() const { return window && label1 && javaHome && start && exit; }
+  // A real click with the pointer (see Input.h).
   void ClickStart() const;
   void ClickExit() const;
 };

@@ -4,13 +4,14 @@
 
 #include "platform/FileExists.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 namespace velmor {
 namespace {
 
 using test::TempDir;
 
-Text ToText(const std::wstring& path) { return Text(reinterpret_cast<const char16_t*>(path.c_str())); }
+using test::ToText;
 
 bool Exists(const std::wstring& path) { return FileExists(ToText(path)); }
 

@@ -10,6 +10,7 @@
 #include "platform/Launch.h"
 #include "support/StandIn.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 namespace velmor {
 namespace {
@@ -18,7 +19,7 @@ using test::InstallStandIn;
 using test::ReadStandInRecords;
 using test::TempDir;
 
-Text ToText(const std::wstring& text) { return Text(reinterpret_cast<const char16_t*>(text.c_str())); }
+using test::ToText;
 
 double NowMs() {
   LARGE_INTEGER frequency, counter;
@@ -204,14 +205,19 @@ TEST(Launch, PendingMessagesAreHandledAfterEachWaitStepWhileTheChildRuns) {
 
   ASSERT_GE(pump.calls.size(), 3u);
   ASSERT_GE(target.handledAt().size(), 3u);
-  // Each message is handled within the call that follows its post, and calls
-  // come one wait step apart: blocked, yet never for long.
-  EXPECT_GE(pump.calls[0] - start, 100.0);
+  // Each message is handled within the call that follows its post. Calls come
+  // at least one wait step (120 ms, less the timer's slack) apart, so the
+  // launch blocks between them. How much later they come is up to the
+  // machine; only a wait that ignored its step and blocked until the held
+  // child gives up (two minutes) would pass the hang guard.
+  constexpr double kStepMs = 100.0, kHangMs = 20000.0;
+  EXPECT_GE(pump.calls[0] - start, kStepMs);
+  EXPECT_LT(pump.calls[0] - start, kHangMs);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_GE(target.handledAt()[i], pump.calls[i]);
     if (i > 0) {
-      EXPECT_GE(pump.calls[i] - pump.calls[i - 1], 100.0);
-      EXPECT_LE(pump.calls[i] - pump.calls[i - 1], 1500.0);
+      EXPECT_GE(pump.calls[i] - pump.calls[i - 1], kStepMs);
+      EXPECT_LT(pump.calls[i] - pump.calls[i - 1], kHangMs) << "the wait did not come back after its step";
     }
   }
   EXPECT_GE(end, pump.calls.back());

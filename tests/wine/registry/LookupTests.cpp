@@ -34,7 +34,7 @@ struct RecordingView : LookupView {
 };
 
 TEST(JavaLookupOnTheRegistry, FindsTheRuntimeTheProbeOrderPrefers) {
-  const bool win64 = IsWow64();
+  const bool win64 = test::Is64BitPrefix();
   const struct {
     const char* name;
     std::function<void()> setup;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "main/Main.h"
 #include "platform/Registry.h"
 #include "support/RegistryFixture.h"
+#include "support/TestText.h"
 
 namespace velmor {
 namespace {
@@ -18,34 +18,15 @@ using test::RegView;
 using test::ScopedRegistryTree;
 using test::SetRegistryString;
 using test::SetRegistryValue;
+using test::ToText;
+using test::Utf16Bytes;
 
-Text T(const std::wstring& text) { return Text(text.begin(), text.end()); }
-
-bool Win64Prefix() {
-  const char* arch = std::getenv("VELMOR_WINE_ARCH");
-  return arch && std::string(arch) == "win64";
-}
-
-TEST(IsWow64, TrueOnlyUnderA64BitSystem) {
-  if (!std::getenv("VELMOR_WINE_ARCH")) GTEST_SKIP() << "VELMOR_WINE_ARCH not set";
-  EXPECT_EQ(IsWow64(), Win64Prefix());
-  EXPECT_EQ(IsWow64(), IsWow64());  // asks anew, same answer
-}
-
-std::vector<std::uint8_t> Bytes(const std::wstring& text, bool terminated) {
-  std::vector<std::uint8_t> bytes;
-  for (const wchar_t c : text) {
-    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  if (terminated) bytes.insert(bytes.end(), {0, 0});
-  return bytes;
-}
+TEST(IsWow64, TrueExactlyInA64BitPrefix) { EXPECT_EQ(IsWow64(), test::Is64BitPrefix()); }
 
 TEST(TRegistry, ReadStringTakesStringTypesAsStoredAndRefusesOthers) {
   const ScopedRegistryTree tree(RegView::Default, L"Software\\VelmorTests\\Reader");
   const std::wstring big(32767, L'x');  // 64 KiB with its null
-  auto odd = Bytes(L"C:\\Odd", false);
+  auto odd = Utf16Bytes(L"C:\\Odd", false);
   odd.push_back('!');
   const struct {
     const wchar_t* name;
@@ -54,16 +35,16 @@ TEST(TRegistry, ReadStringTakesStringTypesAsStoredAndRefusesOthers) {
     std::wstring text;      // expected, when error is null
     const char16_t* error;  // expected failure message
   } cases[] = {
-      {L"Plain", REG_SZ, Bytes(L"C:\\Java\\jre", true), L"C:\\Java\\jre", nullptr},
-      {L"Expand", REG_EXPAND_SZ, Bytes(L"%SystemRoot%\\java", true), L"%SystemRoot%\\java", nullptr},
-      {L"Big", REG_SZ, Bytes(big, true), big, nullptr},
-      {L"EmbeddedNull", REG_SZ, Bytes(std::wstring(L"C:\\A\0C:\\B", 9), true), L"C:\\A", nullptr},
-      {L"Unterminated", REG_SZ, Bytes(L"C:\\NoNull", false), L"C:\\NoNull", nullptr},
+      {L"Plain", REG_SZ, Utf16Bytes(L"C:\\Java\\jre", true), L"C:\\Java\\jre", nullptr},
+      {L"Expand", REG_EXPAND_SZ, Utf16Bytes(L"%SystemRoot%\\java", true), L"%SystemRoot%\\java", nullptr},
+      {L"Big", REG_SZ, Utf16Bytes(big, true), big, nullptr},
+      {L"EmbeddedNull", REG_SZ, Utf16Bytes(std::wstring(L"C:\\A\0C:\\B", 9), true), L"C:\\A", nullptr},
+      {L"Unterminated", REG_SZ, Utf16Bytes(L"C:\\NoNull", false), L"C:\\NoNull", nullptr},
       {L"OddSize", REG_SZ, odd, L"C:\\Odd", nullptr},
       {L"EmptySz", REG_SZ, {}, L"", nullptr},
       {L"EmptyDword", REG_DWORD, {}, L"", nullptr},
       {L"Dword", REG_DWORD, {42, 0, 0, 0}, L"", u"Invalid data type for 'Dword'"},
-      {L"Multi", REG_MULTI_SZ, Bytes(std::wstring(L"a\0b\0", 4), true), L"", u"Invalid data type for 'Multi'"},
+      {L"Multi", REG_MULTI_SZ, Utf16Bytes(std::wstring(L"a\0b\0", 4), true), L"", u"Invalid data type for 'Multi'"},
       {L"Binary", REG_BINARY, {1, 2, 3}, L"", u"Invalid data type for 'Binary'"},
   };
   for (const auto& c : cases)
@@ -72,18 +53,18 @@ TEST(TRegistry, ReadStringTakesStringTypesAsStoredAndRefusesOthers) {
 
   TRegistry reader(reg::kKeyRead);
   reader.SetRootKey(reg::kHkeyLocalMachine);
-  ASSERT_TRUE(reader.OpenKeyReadOnly(T(tree.Key())));
+  ASSERT_TRUE(reader.OpenKeyReadOnly(ToText(tree.Key())));
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
     if (c.error) {
       try {
-        reader.ReadString(T(c.name));
+        reader.ReadString(ToText(c.name));
         ADD_FAILURE() << "no failure raised";
       } catch (const ERegistryException& e) {
         EXPECT_EQ(e.Message(), c.error);
       }
     } else {
-      EXPECT_EQ(reader.ReadString(T(c.name)), T(c.text));
+      EXPECT_EQ(reader.ReadString(ToText(c.name)), ToText(c.text));
     }
   }
   EXPECT_EQ(reader.ReadString(u"Absent"), u"");
@@ -95,7 +76,7 @@ TEST(TRegistry, OpenKeyReadOnlyResolvesPathsLikeTheRegistry) {
   const ScopedRegistryTree tree(RegView::Default, L"Software\\VelmorTests\\Paths");
   ASSERT_TRUE(SetRegistryString(RegView::Default, tree.Key(), L"Where", L"top"));
   ASSERT_TRUE(SetRegistryString(RegView::Default, tree.Key() + L"\\Sub", L"Where", L"sub"));
-  const Text top = T(tree.Key());
+  const Text top = ToText(tree.Key());
 
   TRegistry reader(reg::kKeyRead);
   reader.SetRootKey(reg::kHkeyLocalMachine);
@@ -142,7 +123,7 @@ TEST(TRegistry, OpenKeyReadOnlyFallsBackToNarrowerAccess) {
 
     TRegistry reader(reg::kKeyRead);
     reader.SetRootKey(reg::kHkeyLocalMachine);
-    EXPECT_EQ(reader.OpenKeyReadOnly(T(key)), c.opens);
+    EXPECT_EQ(reader.OpenKeyReadOnly(ToText(key)), c.opens);
     EXPECT_EQ(reader.ReadString(u"Value"), c.opens ? u"read" : u"");
   }
 }
@@ -154,7 +135,7 @@ TEST(TRegistry, TheCreationMaskChoosesTheView) {
   const ScopedRegistryTree tree32(RegView::Bits32, key), tree64(RegView::Bits64, key);
   ASSERT_TRUE(SetRegistryString(RegView::Bits32, key, L"Which", L"32"));
   ASSERT_TRUE(SetRegistryString(RegView::Bits64, key, L"Which", L"64"));
-  const bool win64 = IsWow64();
+  const bool win64 = test::Is64BitPrefix();
 
   const struct {
     std::uint32_t access;
@@ -171,7 +152,7 @@ TEST(TRegistry, TheCreationMaskChoosesTheView) {
     SCOPED_TRACE(testing::Message() << std::hex << c.access << " " << testing::PrintToString(std::wstring(c.key)));
     TRegistry reader(c.access);
     reader.SetRootKey(reg::kHkeyLocalMachine);
-    ASSERT_EQ(reader.OpenKeyReadOnly(T(c.key)), c.opens);
+    ASSERT_EQ(reader.OpenKeyReadOnly(ToText(c.key)), c.opens);
     if (c.opens) {
       EXPECT_EQ(reader.ReadString(u"Which"), c.which);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LauncherImage.h"
+#include "support/TestText.h"
 
 namespace velmor::test {
 
@@ -15,12 +16,6 @@ class LauncherResources : public ::testing::Test {
                          << " (error " << ::GetLastError() << "); it is built from src/app";
   }
   HMODULE module() const { return module_.get(); }
-
-  static std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (const wchar_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
-  }
 
  private:
   ModuleHandle module_;

@@ -3,11 +3,6 @@
 namespace velmor::test {
 namespace {
 
-struct HandleClose {
-  void operator()(HANDLE h) const { ::CloseHandle(h); }
-};
-using FileHandle = std::unique_ptr<void, HandleClose>;
-
 BOOL CALLBACK AddLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR languages) {
   reinterpret_cast<std::vector<WORD>*>(languages)->push_back(language);
   return TRUE;
@@ -45,9 +40,8 @@ std::vector<WORD> ResourceLanguages(HMODULE module, LPCWSTR type, LPCWSTR name) 
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::wstring& path) {
-  HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return {};
-  FileHandle file(opened);
+  const UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return {};
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return {};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));

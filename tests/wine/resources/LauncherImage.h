@@ -4,20 +4,23 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/UniqueHandle.h"
 
 namespace velmor::test {
 
 // The launcher's full path, from VELMOR_BIN_DIR.
 std::wstring LauncherPath();
 
-struct ModuleFree {
-  void operator()(HMODULE module) const { ::FreeLibrary(module); }
+struct ModuleTraits {
+  using Handle = HMODULE;
+  static Handle Empty() { return nullptr; }
+  static void Release(Handle module) { ::FreeLibrary(module); }
 };
-using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFree>;
+using ModuleHandle = UniqueHandle<ModuleTraits>;
 
 // Mapped as data only: nothing of it runs. Null when it cannot be opened.
 ModuleHandle OpenLauncherResources();
