@@ -43,7 +43,8 @@ i686-w64-mingw32-strip -o "$work/VelmorLauncher.exe" "$launcher"
 
 export WINEDEBUG=-all WINEPREFIX=$prefix
 tree="commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD 2>/dev/null || echo ' with changes')"
-export VELMOR_BENCH_MACHINE="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(wine --version), $tree"
+# Start-up times follow the machine's load; the table says what it was.
+export VELMOR_BENCH_MACHINE="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(wine --version), $tree, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 args=(--floor "$(winpath "$work/VelmorFloor.exe")" --styled-floor "$(winpath "$work/VelmorFloorStyled.exe")"
       --launcher "$(winpath "$work/VelmorLauncher.exe")" --work "$(winpath "$work")" --java-home "$(winpath "$work/jre")"
       --json "$(winpath "$bench/results.json")" "$@")
@@ -58,4 +59,5 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wine "$driver" "$@"; status=$?
   scripts/wine-prefix.sh stop "$prefix" win64
   exit $status' bench "$prefix" "$bin/VelmorBench.exe" "${args[@]}"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "results: $bench/results.json"
