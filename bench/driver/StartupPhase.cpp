@@ -103,17 +103,24 @@ bool MeasureStartupAndMemory(const Setup& setup, Report& report) {
       !RunOnce(setup.styledFloorExe, setup.workDir)) {
     return false;
   }
-  // Rounds of floor, launcher, styled floor: the launcher always sits between
-  // its two references.
+  // One start of each per round, in the six orders in turn, so that no
+  // program always starts first or after the same other one.
   Series floor, launcher, styledFloor;
+  struct Entry {
+    const std::wstring& exe;
+    Series& series;
+    std::optional<Run> run;
+  };
+  Entry entries[] = {{setup.floorExe, floor, {}}, {launcherExe, launcher, {}}, {setup.styledFloorExe, styledFloor, {}}};
+  constexpr int kOrders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
   for (int i = 0; i < setup.pairs; ++i) {
-    const auto f = RunOnce(setup.floorExe, setup.workDir);
-    const auto l = RunOnce(launcherExe, setup.workDir);
-    const auto s = RunOnce(setup.styledFloorExe, setup.workDir);
-    if (!f || !l || !s) continue;
-    floor.Add(*f);
-    launcher.Add(*l);
-    styledFloor.Add(*s);
+    bool complete = true;
+    for (const int k : kOrders[i % 6]) {
+      entries[k].run = RunOnce(entries[k].exe, setup.workDir);
+      complete = complete && entries[k].run;
+    }
+    if (!complete) continue;
+    for (Entry& entry : entries) entry.series.Add(*entry.run);
   }
   if (launcher.ms.empty()) return false;
 
