@@ -1,9 +1,9 @@
 // The floor: one window with the launcher's client size and styles, and a
 // message loop. Nothing else, so that it shows what the platform itself costs.
-// Built a second time with VELMOR_FLOOR_CONTROLS and a visual-style manifest,
-// it also carries the launcher's two labels and two buttons: the difference
-// between the two floors is what themed controls cost, apart from any code of
-// the launcher's own.
+// Built a second time with VELMOR_FLOOR_CONTROLS, a visual-style manifest and
+// the launcher's icon group, it also carries the launcher's two labels and two
+// buttons and shows that icon: what any version of the launcher's window
+// costs, apart from any code of the launcher's own.
 #include <windows.h>
 
 namespace {
@@ -58,6 +58,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = L"VelmorFloor";
+#ifdef VELMOR_FLOOR_CONTROLS
+  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+  windowClass.hIconSm = windowClass.hIcon;
+#endif
   if (!RegisterClassExW(&windowClass)) return 1;
 
   RECT frame{0, 0, kClientWidth, kClientHeight};

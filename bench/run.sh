@@ -11,15 +11,19 @@ build=${VELMOR_BUILD_DIR:-build}
 # The nested Windows build reads this too; the machine is shared.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-if ! cmake --build "$build"; then
-  # A half-finished part elsewhere in the tree need not stop the benchmark.
-  echo "bench: the full build failed; building the benchmark's programs only" >&2
-  cmake --build "$build/windows" --target VelmorFloor VelmorFloorStyled VelmorBench VelmorBenchChild
-  cmake --build "$build/windows" --target VelmorLauncher 2>/dev/null || true
-fi
+# Figures of a tree that does not build are figures of some older launcher
+# or of none: a failed build ends the run.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null ||
+  { echo "bench: configuring failed; nothing measured" >&2; exit 1; }
+cmake --build "$build" || { echo "bench: the build failed; nothing measured" >&2; exit 1; }
 
 bin=$(cd "$build/windows/bin" && pwd)
+# VELMOR_LAUNCHER_EXE measures a launcher built elsewhere against these floors.
+launcher=${VELMOR_LAUNCHER_EXE:-$bin/VelmorLauncher.exe}
+if [ ! -f "$launcher" ]; then
+  echo "bench: the build made no $launcher; nothing measured" >&2
+  exit 1
+fi
 bench=$(mkdir -p "$build/bench" && cd "$build/bench" && pwd)
 prefix=$bench/wine64
 work=$bench/work
@@ -27,7 +31,7 @@ winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 
 # The launcher's folder as a user would have it: the program, Velmor.jar
 # beside it and a Java runtime whose javaw.exe is the benchmark's stand-in.
-# Both programs are measured stripped, as they would ship.
+# All three are measured stripped, as they would ship.
 rm -rf "$work"
 mkdir -p "$work/jre/bin"
 for floor in VelmorFloor VelmorFloorStyled; do
@@ -35,18 +39,14 @@ for floor in VelmorFloor VelmorFloorStyled; do
 done
 cp "$bin/VelmorBenchChild.exe" "$work/jre/bin/javaw.exe"
 : > "$work/Velmor.jar"
-launcher_args=()
-if [ -f "$bin/VelmorLauncher.exe" ]; then
-  i686-w64-mingw32-strip -o "$work/VelmorLauncher.exe" "$bin/VelmorLauncher.exe"
-  launcher_args=(--launcher "$(winpath "$work/VelmorLauncher.exe")")
-else
-  echo "bench: no VelmorLauncher.exe yet; measuring the floor against itself" >&2
-fi
+i686-w64-mingw32-strip -o "$work/VelmorLauncher.exe" "$launcher"
 
 export WINEDEBUG=-all WINEPREFIX=$prefix
-export VELMOR_BENCH_MACHINE="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(wine --version)"
+tree="commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD 2>/dev/null || echo ' with changes')"
+# Start-up times follow the machine's load; the table says what it was.
+export VELMOR_BENCH_MACHINE="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(wine --version), $tree, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 args=(--floor "$(winpath "$work/VelmorFloor.exe")" --styled-floor "$(winpath "$work/VelmorFloorStyled.exe")"
-      "${launcher_args[@]}" --work "$(winpath "$work")" --java-home "$(winpath "$work/jre")"
+      --launcher "$(winpath "$work/VelmorLauncher.exe")" --work "$(winpath "$work")" --java-home "$(winpath "$work/jre")"
       --json "$(winpath "$bench/results.json")" "$@")
 trap 'scripts/wine-prefix.sh stop "$prefix" win64 >/dev/null 2>&1 || true' EXIT
 # The prefix is made on the same display as the run: its desktop process
@@ -59,4 +59,5 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wine "$driver" "$@"; status=$?
   scripts/wine-prefix.sh stop "$prefix" win64
   exit $status' bench "$prefix" "$bin/VelmorBench.exe" "${args[@]}"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "results: $bench/results.json"

@@ -11,7 +11,7 @@ namespace {
 
 const char* const kName = "handles after the launches, minus before";
 
-Figure Unmeasured(const std::string& why) { return Figure{kName, "-", "0", false, false, why}; }
+Figure Unmeasured(const std::string& why) { return Figure{kName, "-", "", "", "0", false, false, why}; }
 
 // Lines that the stand-in appended, one per start.
 double CountStarts(const std::wstring& log) {
@@ -71,7 +71,7 @@ bool MeasureHandles(const Setup& setup, Report& report) {
                            static_cast<double>(before->count) - static_cast<double>(cold->count));
   if (unfinished) note += Format("; %.0f clicks unanswered", unfinished);
   const bool complete = starts == setup.launches + 1 && unfinished == 0;
-  report.figures.push_back(Figure{kName, Format("%+.0f", growth), "0", true, growth == 0 && complete, note});
+  report.figures.push_back(Figure{kName, Format("%+.0f", growth), "", "", "0", true, growth == 0 && complete, note});
   report.details.push_back({"handles_before", static_cast<double>(before->count)});
   report.details.push_back({"handles_after", static_cast<double>(after->count)});
   report.details.push_back({"handles_launches_started", starts - 1});

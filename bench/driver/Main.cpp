@@ -1,6 +1,6 @@
-// VelmorBench: measures the launcher against the floor under Wine and prints
+// VelmorBench: measures the launcher against the floors under Wine and prints
 // one table. Run it through bench/run.sh, which lays out the work folder:
-//   VelmorBench --floor EXE [--styled-floor EXE] [--launcher EXE] --work DIR --java-home DIR --json FILE
+//   VelmorBench --floor EXE --styled-floor EXE [--launcher EXE] --work DIR --java-home DIR --json FILE
 //               [--pairs N] [--wait-ms N] [--launches N]
 #include <windows.h>
 
@@ -49,7 +49,7 @@ std::wstring Environment(const wchar_t* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: VelmorBench --floor EXE [--styled-floor EXE] [--launcher EXE] --work DIR\n"
+               "usage: VelmorBench --floor EXE --styled-floor EXE [--launcher EXE] --work DIR\n"
                "                   --java-home DIR --json FILE [--pairs N] [--wait-ms N] [--launches N]\n");
   return 2;
 }
@@ -72,8 +72,8 @@ int wmain(int argc, wchar_t** argv) {
     else if (option == L"--launches") setup.launches = std::wcstol(value.c_str(), nullptr, 10);
     else return Usage();
   }
-  if (argc % 2 == 0 || setup.floorExe.empty() || setup.workDir.empty() || javaHome.empty() || json.empty() ||
-      setup.pairs < 1 || setup.launches < 1) {
+  if (argc % 2 == 0 || setup.floorExe.empty() || setup.styledFloorExe.empty() || setup.workDir.empty() ||
+      javaHome.empty() || json.empty() || setup.pairs < 1 || setup.launches < 1) {
     return Usage();
   }
   if (!RegisterJavaHome(javaHome)) {
@@ -89,7 +89,7 @@ int wmain(int argc, wchar_t** argv) {
   bench::Report report;
   report.date = Today();
   report.machine = bench::Utf8(Environment(L"VELMOR_BENCH_MACHINE"));
-  if (setup.launcherExe.empty()) report.machine += " (no launcher: the floor against itself)";
+  if (setup.launcherExe.empty()) report.machine += " (no launcher: the styled floor against itself)";
   std::fprintf(stderr, "bench: start-up and memory, %d pairs...\n", setup.pairs);
   // Each phase runs even when one before it failed: a partial table still says more than none.
   bool ran = bench::MeasureStartupAndMemory(setup, report);

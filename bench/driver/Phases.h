@@ -8,10 +8,10 @@
 namespace bench {
 
 struct Setup {
-  std::wstring floorExe;
-  std::wstring launcherExe;  // empty: the floor is measured against itself
-  std::wstring styledFloorExe;  // optional: the floor with themed controls
-  std::wstring workDir;      // the launcher's folder, with Velmor.jar
+  std::wstring floorExe;        // the bare floor, for context
+  std::wstring styledFloorExe;  // the floor with the launcher's manifest, controls and icons: the reference
+  std::wstring launcherExe;     // empty: the styled floor is measured against itself
+  std::wstring workDir;         // the launcher's folder, with Velmor.jar
   int pairs = 25;
   DWORD waitMs = 10000;
   int launches = 100;

@@ -62,21 +62,24 @@ std::string Utf8(const std::wstring& text) {
 }
 
 void PrintTable(const Report& report) {
-  size_t nameWidth = 6, valueWidth = 5, targetWidth = 6;
-  for (const Figure& f : report.figures) {
-    nameWidth = std::max(nameWidth, f.name.size());
-    valueWidth = std::max(valueWidth, f.value.size());
-    targetWidth = std::max(targetWidth, f.target.size());
-  }
-  const auto row = [&](const std::string& name, const std::string& value, const std::string& target,
-                       const std::string& holds, const std::string& note) {
-    std::printf("%-*s  %-*s  %-*s  %-12s  %s\n", static_cast<int>(nameWidth), name.c_str(),
-                static_cast<int>(valueWidth), value.c_str(), static_cast<int>(targetWidth),
-                target.c_str(), holds.c_str(), note.c_str());
+  const auto width = [&](size_t header, std::string Figure::*field) {
+    size_t widest = header;
+    for (const Figure& f : report.figures) widest = std::max(widest, (f.*field).size());
+    return static_cast<int>(widest);
+  };
+  const int nameWidth = width(6, &Figure::name), valueWidth = width(8, &Figure::value),
+            referenceWidth = width(9, &Figure::reference), ratioWidth = width(5, &Figure::ratio),
+            targetWidth = width(6, &Figure::target);
+  const auto row = [&](const Figure& f, const std::string& holds) {
+    std::printf("%-*s  %-*s  %-*s  %-*s  %-*s  %-12s  %s\n", nameWidth, f.name.c_str(), valueWidth, f.value.c_str(),
+                referenceWidth, f.reference.c_str(), ratioWidth, f.ratio.c_str(), targetWidth, f.target.c_str(),
+                holds.c_str(), f.note.c_str());
   };
   std::printf("\nVelmor Launcher benchmark, %s\n%s\n\n", report.date.c_str(), report.machine.c_str());
-  row("figure", "value", "target", "holds", "made of");
-  for (const Figure& f : report.figures) row(f.name, f.value, f.target, Verdict(f), f.note);
+  row(Figure{.name = "figure", .value = "launcher", .reference = "reference", .ratio = "ratio", .target = "target",
+             .note = "made of"},
+      "holds");
+  for (const Figure& f : report.figures) row(f, Verdict(f));
   std::fflush(stdout);
 }
 
@@ -86,6 +89,7 @@ bool WriteJson(const Report& report, const std::wstring& path) {
   for (size_t i = 0; i < report.figures.size(); ++i) {
     const Figure& f = report.figures[i];
     json += "    {\"name\": " + JsonString(f.name) + ", \"value\": " + JsonString(f.value) +
+            ", \"reference\": " + JsonString(f.reference) + ", \"ratio\": " + JsonString(f.ratio) +
             ", \"target\": " + JsonString(f.target) + ", \"holds\": " +
             (!f.measured || f.target.empty() ? "null" : (f.holds ? "true" : "false")) +
             ", \"note\": " + JsonString(f.note) + "}" + (i + 1 < report.figures.size() ? ",\n" : "\n");

@@ -4,14 +4,17 @@
 
 namespace bench {
 
-// One line of the result table: what was measured, against which target.
+// One line of the result table: what was measured, against which reference
+// and which target. Every text is as shown, with its unit.
 struct Figure {
   std::string name;
-  std::string value;   // as shown, with its unit
-  std::string target;  // as shown, e.g. "<= 1.15"; empty for figures shown for context
+  std::string value;      // the launcher's
+  std::string reference;  // the same figure of the reference the row names; empty for none
+  std::string ratio;      // value / reference; empty for none
+  std::string target;     // e.g. "<= 1.10"; empty for figures shown for context
   bool measured = false;
   bool holds = false;
-  std::string note;    // what the value is made of
+  std::string note;       // what the value is made of
 };
 
 // A number kept in the JSON file for later comparison.

@@ -1,4 +1,5 @@
-// The launcher's file size, and how much of it is icon pictures.
+// The launcher's file size and how much of it is icon pictures, beside the
+// styled floor's, which carries the same icon group.
 #include <string>
 
 #include "Phases.h"
@@ -33,27 +34,35 @@ std::string Kilobytes(double bytes) { return Format("%.1f KB", bytes / 1024); }
 }  // namespace
 
 bool MeasureSize(const Setup& setup, Report& report) {
-  const double floorBytes = FileBytes(setup.floorExe);
   const char* const name = "VelmorLauncher.exe, stripped";
+  const std::string target = "<= 450 KB";
   if (setup.launcherExe.empty()) {
-    report.figures.push_back(Figure{name, "-", "<= 450 KB", false, false, "no launcher built"});
+    report.figures.push_back(Figure{name, "-", "", "", target, false, false, "no launcher built"});
     return true;
   }
-  const double total = FileBytes(setup.launcherExe);
-  const double icons = IconBytes(setup.launcherExe);
-  if (total < 0 || icons < 0) {
-    report.figures.push_back(Figure{name, "-", "<= 450 KB", false, false, "cannot read the file"});
+  const double total = FileBytes(setup.launcherExe), icons = IconBytes(setup.launcherExe);
+  const double styledTotal = FileBytes(setup.styledFloorExe), styledIcons = IconBytes(setup.styledFloorExe);
+  const double floorTotal = FileBytes(setup.floorExe);
+  if (total < 0 || icons < 0 || styledTotal < 0 || styledIcons < 0 || floorTotal < 0) {
+    report.figures.push_back(Figure{name, "-", "", "", target, false, false, "cannot read the files"});
     return true;
   }
-  report.figures.push_back(Figure{name, Kilobytes(total), "<= 450 KB", true, total <= 450 * 1024,
-                                  Format("%.0f bytes", total)});
-  report.figures.push_back(Figure{"  icon images (RT_ICON)", Kilobytes(icons), "", true, true, ""});
-  report.figures.push_back(Figure{"  everything else", Kilobytes(total - icons), "", true, true,
-                                  "the floor, built alike: " + Kilobytes(floorBytes)});
+  const auto row = [&](const std::string& rowName, double value, double reference, const std::string& rowTarget,
+                       const std::string& note) {
+    report.figures.push_back(Figure{rowName, Kilobytes(value), Kilobytes(reference),
+                                    reference > 0 ? Format("%.2f", value / reference) : "", rowTarget, true,
+                                    rowTarget.empty() || value <= 450 * 1024, note});
+  };
+  row(name, total, styledTotal, target,
+      Format("%.0f bytes; reference: the styled floor, stripped; ", total) + "the bare floor " + Kilobytes(floorTotal));
+  row("  icon images (RT_ICON)", icons, styledIcons, "", "");
+  row("  everything else", total - icons, styledTotal - styledIcons, "", "");
   report.details.push_back({"size_bytes", total});
   report.details.push_back({"size_icon_bytes", icons});
   report.details.push_back({"size_rest_bytes", total - icons});
-  report.details.push_back({"size_floor_bytes", floorBytes});
+  report.details.push_back({"size_styled_floor_bytes", styledTotal});
+  report.details.push_back({"size_styled_floor_icon_bytes", styledIcons});
+  report.details.push_back({"size_floor_bytes", floorTotal});
   return true;
 }
 

@@ -1,5 +1,5 @@
-// Start-up time and idle memory, launcher against floor, in alternating runs
-// so that drift of a shared machine touches both alike.
+// Start-up time and idle memory, the launcher against the two floors, in
+// alternating runs so that drift of a shared machine touches all alike.
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -49,26 +49,41 @@ std::vector<double> PairRatios(const std::vector<double>& over, const std::vecto
   return ratios;
 }
 
-// The launcher's figures against one reference; a limit of 0 marks a row
-// shown for context only.
-void AddFigures(Report& report, const Series& launcher, const Series& reference, const std::string& what,
-                double startupLimit, double memoryLimit) {
-  const auto figure = [&](const std::string& name, double value, double limit, const std::string& note) {
-    report.figures.push_back(Figure{name + ", launcher / " + what, Format("%.3f", value),
-                                    limit > 0 ? Format("<= %.2f", limit) : "", true, limit <= 0 || value <= limit,
-                                    note});
+// The launcher against the styled floor, which carries the target, then
+// against the bare floor for context.
+struct Against {
+  const Series& styled;
+  const Series& bare;
+};
+
+void AddStartup(Report& report, const Series& launcher, const Against& against, double limit) {
+  const auto row = [&](const std::string& name, const Series& reference, const char* key, double limit) {
+    const auto ratios = PairRatios(launcher.ms, reference.ms);
+    const double ratio = Median(ratios);
+    report.figures.push_back(Figure{
+        name, Format("%.1f ms", Median(launcher.ms)), Format("%.1f ms", Median(reference.ms)), Format("%.3f", ratio),
+        limit > 0 ? Format("<= %.2f", limit) : "", true, limit <= 0 || ratio <= limit,
+        Format("medians; ratio: median of %.0f per-round ratios; ", static_cast<double>(ratios.size())) +
+            Format("fastest runs %.1f ms / ", Percentile(launcher.ms, 0)) +
+            Format("%.1f ms", Percentile(reference.ms, 0))});
+    report.details.push_back({std::string("startup_ratio_") + key + "_median", ratio});
+    report.details.push_back({std::string("startup_ratio_") + key + "_p90", Percentile(ratios, 90)});
   };
-  const double n = static_cast<double>(launcher.ms.size());
-  figure("start-up", Median(PairRatios(launcher.ms, reference.ms)), startupLimit,
-         Format("median of %.0f alternating pairs; ", n) + Format("launcher %.1f ms, ", Median(launcher.ms)) +
-             what + Format(" %.1f ms (medians); ", Median(reference.ms)) +
-             Format("fastest runs %.1f ms / ", Percentile(launcher.ms, 0)) + Format("%.1f ms", Percentile(reference.ms, 0)));
-  const auto memory = [&](const std::string& name, const std::vector<double>& l, const std::vector<double>& r) {
-    figure(name, Median(l) / Median(r), memoryLimit,
-           Format("launcher %.0f KiB, ", Median(l) / 1024) + what + Format(" %.0f KiB (medians, idle)", Median(r) / 1024));
+  row("start-up, against the styled floor", against.styled, "styled_floor", limit);
+  row("  against the bare floor (context)", against.bare, "floor", 0);
+}
+
+void AddMemory(Report& report, const std::string& what, const char* key, std::vector<double> Series::*samples,
+               const Series& launcher, const Against& against, double limit) {
+  const auto row = [&](const std::string& name, const Series& reference, const char* referenceKey, double rowLimit) {
+    const double value = Median(launcher.*samples), base = Median(reference.*samples), ratio = value / base;
+    report.figures.push_back(Figure{name, Format("%.0f KiB", value / 1024), Format("%.0f KiB", base / 1024),
+                                    Format("%.3f", ratio), rowLimit > 0 ? Format("<= %.2f", rowLimit) : "", true,
+                                    rowLimit <= 0 || ratio <= rowLimit, "medians, idle 300 ms after start-up"});
+    report.details.push_back({std::string(key) + "_ratio_" + referenceKey, ratio});
   };
-  memory("committed memory", launcher.committed, reference.committed);
-  memory("working set", launcher.workingSet, reference.workingSet);
+  row(what + ", against the styled floor", against.styled, "styled_floor", limit);
+  row("  against the bare floor (context)", against.bare, "floor", 0);
 }
 
 void AddDetails(Report& report, const std::string& prefix, const Series& series) {
@@ -82,35 +97,42 @@ void AddDetails(Report& report, const std::string& prefix, const Series& series)
 }  // namespace
 
 bool MeasureStartupAndMemory(const Setup& setup, Report& report) {
-  const std::wstring& launcherExe = setup.launcherExe.empty() ? setup.floorExe : setup.launcherExe;
-  const bool styled = !setup.styledFloorExe.empty();
+  const std::wstring& launcherExe = setup.launcherExe.empty() ? setup.styledFloorExe : setup.launcherExe;
   // The first start of each pays for cold caches in the prefix; not counted.
   if (!RunOnce(setup.floorExe, setup.workDir) || !RunOnce(launcherExe, setup.workDir) ||
-      (styled && !RunOnce(setup.styledFloorExe, setup.workDir))) {
+      !RunOnce(setup.styledFloorExe, setup.workDir)) {
     return false;
   }
+  // One start of each per round, in the six orders in turn, so that no
+  // program always starts first or after the same other one.
   Series floor, launcher, styledFloor;
+  struct Entry {
+    const std::wstring& exe;
+    Series& series;
+    std::optional<Run> run;
+  };
+  Entry entries[] = {{setup.floorExe, floor, {}}, {launcherExe, launcher, {}}, {setup.styledFloorExe, styledFloor, {}}};
+  constexpr int kOrders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
   for (int i = 0; i < setup.pairs; ++i) {
-    const auto f = RunOnce(setup.floorExe, setup.workDir);
-    const auto l = RunOnce(launcherExe, setup.workDir);
-    std::optional<Run> s;
-    if (styled) s = RunOnce(setup.styledFloorExe, setup.workDir);
-    if (!f || !l || (styled && !s)) continue;
-    floor.Add(*f);
-    launcher.Add(*l);
-    if (s) styledFloor.Add(*s);
+    bool complete = true;
+    for (const int k : kOrders[i % 6]) {
+      entries[k].run = RunOnce(entries[k].exe, setup.workDir);
+      complete = complete && entries[k].run;
+    }
+    if (!complete) continue;
+    for (Entry& entry : entries) entry.series.Add(*entry.run);
   }
   if (launcher.ms.empty()) return false;
 
-  AddFigures(report, launcher, floor, "floor", 1.15, 1.3);
-  if (styled) AddFigures(report, launcher, styledFloor, "styled floor", 0, 0);
+  const Against against{styledFloor, floor};
+  AddStartup(report, launcher, against, 1.10);
+  AddMemory(report, "committed memory", "committed", &Series::committed, launcher, against, 1.02);
+  AddMemory(report, "working set", "working_set", &Series::workingSet, launcher, against, 1.03);
 
-  report.details.push_back({"startup_pairs", static_cast<double>(launcher.ms.size())});
-  report.details.push_back({"startup_ratio_median", Median(PairRatios(launcher.ms, floor.ms))});
-  report.details.push_back({"startup_ratio_p90", Percentile(PairRatios(launcher.ms, floor.ms), 90)});
+  report.details.push_back({"startup_rounds", static_cast<double>(launcher.ms.size())});
   AddDetails(report, "launcher", launcher);
+  AddDetails(report, "styled_floor", styledFloor);
   AddDetails(report, "floor", floor);
-  if (styled) AddDetails(report, "styled_floor", styledFloor);
   return true;
 }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr DWORD kChildAppearMs = 15000;
 
 Figure Unmeasured(const std::string& name, const std::string& target, const std::string& why) {
-  return Figure{name, "-", target, false, false, why};
+  return Figure{name, "-", "", "", target, false, false, why};
 }
 
 // A fixed-seed generator: the sampling pattern is the same in every run.
@@ -38,7 +38,8 @@ struct IdleReference {
 };
 
 // One wait of the launcher for a started program, with the CPU it and the
-// idle references took meanwhile. A target of "" marks a row for context.
+// idle references took meanwhile; the first reference is the row's. A target
+// of "" marks a row for context.
 void MeasureCpu(Program& launcher, const std::vector<IdleReference>& references, HWND start, DWORD waitMs,
                 const std::string& name, const std::string& key, const std::string& target, Report& report) {
   PostMessageW(start, BM_CLICK, 0, 0);
@@ -60,15 +61,19 @@ void MeasureCpu(Program& launcher, const std::vector<IdleReference>& references,
   }
   const double share = (*launcherAfter - *launcherBefore) / wallMs * 100;
   std::string note = Format("%.0f ms of CPU in ", *launcherAfter - *launcherBefore) +
-                     Format("%.0f ms of wait", wallMs);
+                     Format("%.0f ms of wait; reference: the idle ", wallMs) + references.front().name +
+                     " meanwhile";
+  std::string reference = "-";
   for (size_t i = 0; i < references.size(); ++i) {
     const auto after = CpuMs(references[i].program->Id());
     if (!referencesBefore[i] || !after) continue;
     const double idleShare = (*after - *referencesBefore[i]) / wallMs * 100;
-    note += std::string("; idle ") + references[i].name + Format(" meanwhile %.2f %%", idleShare);
+    if (i == 0) reference = Format("%.2f %%", idleShare);
+    else note += std::string("; idle ") + references[i].name + Format(" %.2f %%", idleShare);
     report.details.push_back({key + "_idle_percent_" + references[i].key, idleShare});
   }
-  report.figures.push_back(Figure{name, Format("%.2f %%", share), target, true, target.empty() || share <= 0.5, note});
+  report.figures.push_back(
+      Figure{name, Format("%.2f %%", share), reference, "", target, true, target.empty() || share <= 0.5, note});
   report.details.push_back({key + "_percent", share});
   report.details.push_back({key + "_ms", *launcherAfter - *launcherBefore});
   report.details.push_back({key + "_wall_ms", wallMs});
@@ -111,12 +116,12 @@ void MeasureLatency(Program& launcher, HWND start, Report& report) {
   std::string note = Format("%.0f samples; ", static_cast<double>(samples.size())) +
                      Format("median %.1f ms, ", median) + Format("95th percentile %.1f ms", p95);
   if (unanswered) note += Format("; %.0f unanswered within 5 s", unanswered);
-  report.figures.push_back(Figure{"latency during a wait, median", Format("%.1f ms", median), "", true, true,
+  report.figures.push_back(Figure{"latency during a wait, median", Format("%.1f ms", median), "", "", "", true, true,
                                   "for context: the wait step is 120 ms"});
-  report.figures.push_back(Figure{"latency during a wait, 95th percentile", Format("%.1f ms", p95), "",
+  report.figures.push_back(Figure{"latency during a wait, 95th percentile", Format("%.1f ms", p95), "", "", "",
                                   true, true, ""});
   report.figures.push_back(
-      Figure{name, Format("%.1f ms", max), "<= 125 ms", true, max <= 125 && unanswered == 0, note});
+      Figure{name, Format("%.1f ms", max), "", "", "<= 125 ms", true, max <= 125 && unanswered == 0, note});
   report.samples.push_back({"latency_ms", samples});
   report.details.push_back({"latency_samples", static_cast<double>(samples.size())});
   report.details.push_back({"latency_unanswered", static_cast<double>(unanswered)});
@@ -138,15 +143,14 @@ bool MeasureWait(const Setup& setup, Report& report) {
   SetEnvironmentVariableW(L"VELMOR_BENCH_STAY_MS", nullptr);
   // Idle programs measured over the same time: what Wine itself costs a
   // process that only sits in its message loop.
+  auto styledFloor = Program::Start(setup.styledFloorExe, setup.workDir);
   auto floor = Program::Start(setup.floorExe, setup.workDir);
-  std::optional<Program> styledFloor;
-  if (!setup.styledFloorExe.empty()) styledFloor = Program::Start(setup.styledFloorExe, setup.workDir);
-  if (!launcher || !floor || (!setup.styledFloorExe.empty() && !styledFloor)) {
+  if (!launcher || !styledFloor || !floor) {
     std::fprintf(stderr, "bench: a program did not start or showed no window\n");
     return false;
   }
-  std::vector<IdleReference> references{{"floor", "floor", &*floor}};
-  if (styledFloor) references.push_back({"styled floor", "styled_floor", &*styledFloor});
+  std::vector<IdleReference> references{{"styled floor", "styled_floor", &*styledFloor},
+                                        {"bare floor", "floor", &*floor}};
   // All are centred and the references came last: move them off the
   // launcher, so that a pointer on its Start button is over the launcher.
   int left = 0;
