@@ -8,20 +8,21 @@
 #include <cwchar>
 #include <string>
 
-#include "Handle.h"
 #include "Phases.h"
 #include "Processes.h"
 #include "Report.h"
+#include "platform/UniqueHandle.h"
 
 namespace {
 
 bool SetString(HKEY root, const wchar_t* path, const wchar_t* name, const std::wstring& value) {
-  bench::UniqueKey key;
-  if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS) {
+  HKEY created = nullptr;
+  if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr) != ERROR_SUCCESS) {
     return false;
   }
+  const velmor::UniqueHKey key(created);
   const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-  return RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
+  return RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
          ERROR_SUCCESS;
 }
 

@@ -96,12 +96,12 @@ HWND Program::FindControl(const std::wstring& text) const {
 bool Program::Close(DWORD timeoutMs) {
   if (!process_) return true;
   if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
-  const bool ended = WaitForSingleObject(process_.Get(), timeoutMs) == WAIT_OBJECT_0;
+  const bool ended = WaitForSingleObject(process_.get(), timeoutMs) == WAIT_OBJECT_0;
   if (!ended) {
-    TerminateProcess(process_.Get(), 1);
-    WaitForSingleObject(process_.Get(), 5000);
+    TerminateProcess(process_.get(), 1);
+    WaitForSingleObject(process_.get(), 5000);
   }
-  process_.Reset();
+  process_.reset();
   return ended;
 }
 
@@ -114,17 +114,17 @@ std::optional<MemoryUse> QueryMemory(HANDLE process) {
 }
 
 std::optional<double> CpuMs(DWORD processId) {
-  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  velmor::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
   if (!snapshot) return std::nullopt;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
   double total = 0;
   int threads = 0;
-  for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
     if (entry.th32OwnerProcessID != processId) continue;
     UniqueHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
     FILETIME created, exited, kernel, user;
-    if (!thread || !GetThreadTimes(thread.Get(), &created, &exited, &kernel, &user)) continue;
+    if (!thread || !GetThreadTimes(thread.get(), &created, &exited, &kernel, &user)) continue;
     total += FileTimeMs(kernel) + FileTimeMs(user);
     ++threads;
   }
@@ -185,14 +185,14 @@ void ParkPointer() {
 UniqueHandle WaitForChild(DWORD parentId, DWORD timeoutMs) {
   const double begin = NowMs();
   do {
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    velmor::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = snapshot && Process32FirstW(snapshot.Get(), &entry); more;
-         more = Process32NextW(snapshot.Get(), &entry)) {
+    for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
       if (entry.th32ParentProcessID != parentId) continue;
       UniqueHandle child(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID));
-      if (child && WaitForSingleObject(child.Get(), 0) == WAIT_TIMEOUT) return child;
+      if (child && WaitForSingleObject(child.get(), 0) == WAIT_TIMEOUT) return child;
     }
     Sleep(5);
   } while (NowMs() - begin < timeoutMs);

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "Handle.h"
+#include "platform/UniqueHandle.h"
 
 namespace bench {
+
+using UniqueHandle = velmor::UniqueKernelHandle;
 
 // A GUI program started by the driver, ended (politely, then by force) when
 // this object goes away.
@@ -23,7 +25,7 @@ class Program {
 
   // From just before CreateProcessW to visible and idle.
   double StartupMs() const { return startupMs_; }
-  HANDLE Process() const { return process_.Get(); }
+  HANDLE Process() const { return process_.get(); }
   DWORD Id() const { return id_; }
   HWND Window() const { return window_; }
 

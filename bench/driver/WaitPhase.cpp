@@ -52,7 +52,7 @@ void MeasureCpu(Program& launcher, const std::vector<IdleReference>& references,
   std::vector<std::optional<double>> referencesBefore;
   for (const IdleReference& r : references) referencesBefore.push_back(CpuMs(r.program->Id()));
   const double begin = NowMs();
-  WaitForSingleObject(child.Get(), waitMs + 15000);
+  WaitForSingleObject(child.get(), waitMs + 15000);
   const double wallMs = NowMs() - begin;
   const auto launcherAfter = CpuMs(launcher.Id());
   if (!launcherBefore || !launcherAfter) {
@@ -97,7 +97,7 @@ void MeasureLatency(Program& launcher, HWND start, Report& report) {
   std::vector<double> samples;
   int unanswered = 0;
   Jitter jitter;
-  while (WaitForSingleObject(child.Get(), 0) == WAIT_TIMEOUT) {
+  while (WaitForSingleObject(child.get(), 0) == WAIT_TIMEOUT) {
     // A pause spread over more than one wait step, so the samples land at
     // every phase of the launcher's wait rather than just after an answer.
     Sleep(jitter.Next(131));
@@ -105,7 +105,7 @@ void MeasureLatency(Program& launcher, HWND start, Report& report) {
     const double begin = NowMs();
     const bool answered = SendMessageTimeoutW(launcher.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
     const double elapsed = NowMs() - begin;
-    if (WaitForSingleObject(child.Get(), 0) != WAIT_TIMEOUT) break;  // the wait may have ended meanwhile
+    if (WaitForSingleObject(child.get(), 0) != WAIT_TIMEOUT) break;  // the wait may have ended meanwhile
     if (answered) samples.push_back(elapsed); else ++unanswered;
   }
   if (samples.empty()) {

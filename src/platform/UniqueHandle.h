@@ -54,7 +54,8 @@ struct RegistryKeyTraits {
   static void Release(Handle key) { RegCloseKey(key); }
 };
 
-// CreateFileW reports failure with INVALID_HANDLE_VALUE, not null.
+// CreateFileW (and CreateToolhelp32Snapshot) report failure with
+// INVALID_HANDLE_VALUE, not null.
 struct FileTraits {
   using Handle = HANDLE;
   static Handle Empty() { return INVALID_HANDLE_VALUE; }
