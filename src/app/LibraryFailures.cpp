@@ -3,7 +3,7 @@
 // pulls in std::logic_error and its relatives with two copies of the string
 // code behind them, about 90 KB. These definitions take the place of the ones
 // the launcher's code refers to, so that object stays out of the link; should
-// a library object still need it, the linker stops at the duplicate symbols.
+// something still need it, the build stops (see CMakeLists.txt).
 //
 // A length failure means a size beyond what memory can hold: like an
 // allocation failure it is reported as std::bad_alloc, which the exception
