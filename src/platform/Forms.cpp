@@ -62,8 +62,6 @@ void TForm::Load() {
   Name = root.name;
   for (const form::Property& property : root.properties) ReadFormProperty(form::PropertyReader(Name, property));
   for (const form::Component& child : root.children) ReadControl(child);
-  std::stable_sort(buttons_.begin(), buttons_.end(),
-                   [](const TButton* a, const TButton* b) { return a->TabOrder < b->TabOrder; });
   ScaleToScreen();
 }
 
@@ -79,12 +77,16 @@ void TForm::ReadControl(const form::Component& child) {
   if (child.className == "TButton") button = add(std::make_unique<TButton>(*this));
   else if (child.className == "TLabel") label = add(std::make_unique<TLabel>(*this));
   else throw EReadError(u"Class " + Latin1ToText(child.className) + u" not found");
-  if (button) buttons_.push_back(button);
 
   TControl& control = *controls_.back();
   control.Name = child.name;
   for (const form::Property& property : child.properties)
     control.ReadProperty(form::PropertyReader(child.name, property));
+  // Buttons go in tab order; those with the same TabOrder stay in stream order.
+  if (button) {
+    const auto byTabOrder = [](const TButton* a, const TButton* b) { return a->TabOrder < b->TabOrder; };
+    buttons_.insert(std::upper_bound(buttons_.begin(), buttons_.end(), button, byTabOrder), button);
+  }
   for (const FormField& field : Names().fields) {
     if (field.name != child.name) continue;
     if (button && field.button) this->*field.button = button;

@@ -1,0 +1,31 @@
+// The standard containers report their failures through std::__throw_*
+// functions. The library defines them all in one object, and linking it
+// pulls in std::logic_error and its relatives with two copies of the string
+// code behind them, about 90 KB. These definitions take the place of the ones
+// the launcher's code refers to, so that object stays out of the link; should
+// something still need it, the build stops (see CMakeLists.txt).
+//
+// A length failure means a size beyond what memory can hold: like an
+// allocation failure it is reported as std::bad_alloc, which the exception
+// dialog shows as running out of memory. The rest are faults of the program;
+// they become the launcher's own failure, so the dialog still shows one.
+#include <new>
+#include <string>
+
+#include "core/Exceptions.h"
+
+namespace std {
+
+void __throw_bad_alloc() { throw std::bad_alloc(); }
+
+void __throw_bad_array_new_length() { throw std::bad_alloc(); }
+
+void __throw_length_error(const char*) { throw std::bad_alloc(); }
+
+void __throw_logic_error(const char*) { throw velmor::Exception(u"Invalid operation"); }
+
+void __throw_out_of_range_fmt(const char*, ...) { throw velmor::Exception(u"Index out of range"); }
+
+void __throw_bad_function_call() { throw velmor::Exception(u"Empty function called"); }
+
+}  // namespace std
