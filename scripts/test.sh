@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds both builds (host and Windows) and runs every test with CTest: the
+# Builds everything (the host build and the two Windows builds) and runs every test with CTest: the
 # native unit tests and, under Wine in a 32-bit and a 64-bit prefix on a
 # private X server that the test run starts, the Windows tests. Arguments go
 # to ctest (e.g. -R e2e.Launch, -LE screenshots). VELMOR_BUILD_DIR picks the
