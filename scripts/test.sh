@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything (the host build and the two Windows builds) and runs every test with CTest: the
-# native unit tests and, under Wine in a 32-bit and a 64-bit prefix on a
-# private X server that the test run starts, the Windows tests. Arguments go
-# to ctest (e.g. -R e2e.Launch, -LE screenshots). VELMOR_BUILD_DIR picks the
-# build folder (default: build).
+# Builds everything (the host build and the two Windows builds) and runs
+# every test with CTest: the native unit tests and, under Wine in a 32-bit
+# and a 64-bit prefix on a private X server that the test run starts, the
+# Windows tests. Arguments go to ctest (e.g. -R e2e.Launch, -LE screenshots).
+# VELMOR_BUILD_DIR picks the build folder (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
