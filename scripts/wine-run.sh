@@ -8,6 +8,7 @@
 # harness can name the launcher run that faulted.
 set -euo pipefail
 source "$(dirname "$0")/wine-faults.sh"
+if [ $# -lt 2 ]; then echo "usage: $0 PREFIX EXE [ARGS...]" >&2; exit 2; fi
 prefix=$1 exe=$2; shift 2
 export WINEPREFIX=$prefix WINEDEBUG=$WINE_FAULT_CHANNELS
 bindir=$(cd "$(dirname "$exe")" && pwd)
