@@ -35,16 +35,12 @@ class UniqueHandle {
   Handle handle_ = Traits::Empty();
 };
 
-struct FontTraits {
-  using Handle = HFONT;
+// Fonts, brushes and the other GDI objects.
+template <class H>
+struct GdiObjectTraits {
+  using Handle = H;
   static Handle Empty() { return nullptr; }
-  static void Release(Handle font) { DeleteObject(font); }
-};
-
-struct BrushTraits {
-  using Handle = HBRUSH;
-  static Handle Empty() { return nullptr; }
-  static void Release(Handle brush) { DeleteObject(brush); }
+  static void Release(Handle object) { DeleteObject(object); }
 };
 
 // Never holds a predefined root key: those are not closed.
@@ -54,14 +50,6 @@ struct RegistryKeyTraits {
   static void Release(Handle key) { RegCloseKey(key); }
 };
 
-// CreateFileW (and CreateToolhelp32Snapshot) report failure with
-// INVALID_HANDLE_VALUE, not null.
-struct FileTraits {
-  using Handle = HANDLE;
-  static Handle Empty() { return INVALID_HANDLE_VALUE; }
-  static void Release(Handle file) { CloseHandle(file); }
-};
-
 // Processes, threads and the other kernel objects whose calls fail with null.
 struct KernelHandleTraits {
   using Handle = HANDLE;
@@ -69,8 +57,14 @@ struct KernelHandleTraits {
   static void Release(Handle handle) { CloseHandle(handle); }
 };
 
-using UniqueFont = UniqueHandle<FontTraits>;
-using UniqueBrush = UniqueHandle<BrushTraits>;
+// CreateFileW (and CreateToolhelp32Snapshot) report failure with
+// INVALID_HANDLE_VALUE, not null.
+struct FileTraits : KernelHandleTraits {
+  static Handle Empty() { return INVALID_HANDLE_VALUE; }
+};
+
+using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;
+using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
 using UniqueHKey = UniqueHandle<RegistryKeyTraits>;
 using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;

@@ -57,13 +57,6 @@ DWORD Probe(const std::wstring& name, bool restrict) {
   return SameText(Folder(ModulePath(module)), Folder(ModulePath(nullptr))) ? kPlantedCopy : kFromSystem;
 }
 
-struct KernelHandleTraits {
-  using Handle = HANDLE;
-  static Handle Empty() { return nullptr; }
-  static void Release(Handle handle) { CloseHandle(handle); }
-};
-using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
-
 // A started process; one still running when its owner goes is ended.
 struct Child {
   UniqueKernelHandle process;

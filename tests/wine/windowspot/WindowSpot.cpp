@@ -24,12 +24,6 @@ namespace {
 constexpr DWORD kWindowTimeoutMs = 30000;
 constexpr DWORD kExitTimeoutMs = 120000;
 
-struct ProcessTraits {
-  using Handle = HANDLE;
-  static Handle Empty() { return nullptr; }
-  static void Release(Handle process) { CloseHandle(process); }
-};
-
 struct Search {
   const wchar_t* text;
   bool topLevel;
@@ -79,7 +73,7 @@ int Spot(HWND window, const wchar_t* control) {
 int ExitCode(HWND window) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  const velmor::UniqueHandle<ProcessTraits> process(
+  const velmor::UniqueKernelHandle process(
       OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return 2;
   DWORD code = 0;
