@@ -14,11 +14,14 @@
 
 #include "harness/Scenario.h"
 #include "platform/UniqueHandle.h"
+#include "support/Environment.h"
 #include "support/TempDir.h"
 #include "support/TestText.h"
 
 namespace e2e {
 namespace {
+
+using velmor::test::EnvironmentVariable;
 
 constexpr wchar_t kDesktop[] = L"VelmorShots";
 constexpr wchar_t kDesktopsKey[] = L"Software\\Wine\\Explorer\\Desktops";
@@ -269,18 +272,12 @@ struct DesktopTraits {
   static void Release(Handle desktop) { CloseDesktop(desktop); }
 };
 
-std::wstring Variable(const wchar_t* name) {
-  wchar_t value[MAX_PATH];
-  const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(value, n) : std::wstring();
-}
-
 class Screenshot : public testing::TestWithParam<ShotCase> {
  protected:
   // Wine makes a desktop a virtual one, drawn in a window of its own with
   // the frames of the windows on it, when a size is registered for its name.
   static void SetUpTestSuite() {
-    if (Variable(L"VELMOR_SCREENSHOTS").empty()) return;
+    if (EnvironmentVariable(L"VELMOR_SCREENSHOTS").empty()) return;
     previous_ = GetThreadDesktop(GetCurrentThreadId());
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopsKey, kDesktop, REG_SZ, kDesktopSize, sizeof kDesktopSize),
               ERROR_SUCCESS);
@@ -295,7 +292,7 @@ class Screenshot : public testing::TestWithParam<ShotCase> {
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopsKey, kDesktop);
   }
   void SetUp() override {
-    if (Variable(L"VELMOR_SCREENSHOTS").empty())
+    if (EnvironmentVariable(L"VELMOR_SCREENSHOTS").empty())
       GTEST_SKIP() << "run by tests/e2e/screenshots.sh, which sets VELMOR_SCREENSHOTS";
     ASSERT_TRUE(desktop_) << "no virtual desktop";
   }
@@ -306,7 +303,7 @@ class Screenshot : public testing::TestWithParam<ShotCase> {
 
 TEST_P(Screenshot, ShowsTheWindowAsAUserSeesIt) {
   const ShotCase& c = GetParam();
-  const std::wstring artifacts = Variable(L"VELMOR_ARTIFACTS_DIR");
+  const std::wstring artifacts = EnvironmentVariable(L"VELMOR_ARTIFACTS_DIR");
   ASSERT_FALSE(artifacts.empty()) << "VELMOR_ARTIFACTS_DIR is not set";
 
   ScreenResolution dpi(c.dpi);

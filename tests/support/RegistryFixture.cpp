@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Environment.h"
 #include "support/TestText.h"
 
 namespace velmor::test {
@@ -46,9 +47,7 @@ bool SetAccessList(RegView view, const std::wstring& key, DWORD allowed) {
 }  // namespace
 
 bool Is64BitPrefix() {
-  wchar_t arch[16] = L"";
-  const DWORD n = GetEnvironmentVariableW(L"VELMOR_WINE_ARCH", arch, static_cast<DWORD>(std::size(arch)));
-  const std::wstring value = n < std::size(arch) ? std::wstring(arch, n) : std::wstring();
+  const std::wstring value = EnvironmentVariable(L"VELMOR_WINE_ARCH");
   if (value != L"win32" && value != L"win64")
     ADD_FAILURE() << "VELMOR_WINE_ARCH is \"" << Narrow(value) << "\"; the runner sets win32 or win64";
   return value == L"win64";

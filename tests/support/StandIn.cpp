@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <stdexcept>
 
+#include "support/Environment.h"
 #include "support/TempDir.h"
 
 namespace velmor::test {
@@ -60,11 +61,9 @@ void Touch(const std::wstring& path) { WriteFile(path, ""); }
 }  // namespace
 
 std::wstring BinDir() {
-  const DWORD size = ::GetEnvironmentVariableW(L"VELMOR_BIN_DIR", nullptr, 0);
-  if (size == 0) throw std::runtime_error("VELMOR_BIN_DIR is not set");
-  std::wstring dir(size, L'\0');
-  dir.resize(::GetEnvironmentVariableW(L"VELMOR_BIN_DIR", dir.data(), size));
-  if (dir.empty() || dir.back() != L'\\') dir += L'\\';
+  std::wstring dir = EnvironmentVariable(L"VELMOR_BIN_DIR");
+  if (dir.empty()) throw std::runtime_error("VELMOR_BIN_DIR is not set");
+  if (dir.back() != L'\\') dir += L'\\';
   return dir;
 }
 

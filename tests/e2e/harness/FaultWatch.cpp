@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "platform/UniqueHandle.h"
+#include "support/Environment.h"
 
 namespace e2e {
 namespace {
 
-std::wstring Variable(const wchar_t* name) {
-  wchar_t buffer[1024];
-  const DWORD n = GetEnvironmentVariableW(name, buffer, ARRAYSIZE(buffer));
-  return n > 0 && n < ARRAYSIZE(buffer) ? std::wstring(buffer, n) : std::wstring();
-}
+using velmor::test::EnvironmentVariable;
 
 // The runner and the programs it starts keep writing: share everything.
 velmor::UniqueFile OpenLog(const std::wstring& path) {
@@ -31,9 +28,9 @@ std::uint64_t SizeOf(HANDLE file) {
 
 }  // namespace
 
-FaultWatch::FaultWatch() : log_(Variable(L"VELMOR_WINE_LOG")) {
-  const std::wstring pattern = Variable(L"VELMOR_WINE_FAULT_PATTERN");
-  const std::wstring debugString = Variable(L"VELMOR_WINE_DEBUG_STRING");
+FaultWatch::FaultWatch() : log_(EnvironmentVariable(L"VELMOR_WINE_LOG")) {
+  const std::wstring pattern = EnvironmentVariable(L"VELMOR_WINE_FAULT_PATTERN");
+  const std::wstring debugString = EnvironmentVariable(L"VELMOR_WINE_DEBUG_STRING");
   pattern_.assign(pattern.begin(), pattern.end());  // ASCII
   debugString_.assign(debugString.begin(), debugString.end());
   if (log_.empty() || pattern_.empty()) return;

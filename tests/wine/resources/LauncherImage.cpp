@@ -1,5 +1,7 @@
 #include "LauncherImage.h"
 
+#include "support/Environment.h"
+
 namespace velmor::test {
 namespace {
 
@@ -11,10 +13,8 @@ BOOL CALLBACK AddLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR lan
 }  // namespace
 
 std::wstring LauncherPath() {
-  std::wstring dir(MAX_PATH, L'\0');
-  const DWORD size = ::GetEnvironmentVariableW(L"VELMOR_BIN_DIR", dir.data(), static_cast<DWORD>(dir.size()));
-  if (size == 0 || size >= dir.size()) return L"VelmorLauncher.exe";
-  dir.resize(size);
+  std::wstring dir = EnvironmentVariable(L"VELMOR_BIN_DIR");
+  if (dir.empty()) return L"VelmorLauncher.exe";
   if (dir.back() != L'\\') dir.push_back(L'\\');
   return dir + L"VelmorLauncher.exe";
 }
