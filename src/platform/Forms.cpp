@@ -31,6 +31,9 @@ std::span<const std::uint8_t> LoadRawResource(const Text& name) {
 
 bool CanFocus(HWND button) { return button && IsWindowEnabled(button) && IsWindowVisible(button); }
 
+// Tab and the first focus visit only the buttons that are tab stops.
+bool TakesTab(const TButton& button) { return button.TabStop && CanFocus(button.Handle()); }
+
 }  // namespace
 
 void TForm::DestroyHandle() {
@@ -261,7 +264,7 @@ void TForm::FocusNext(bool forward) {
   std::ptrdiff_t index = current == buttons_.end() ? (forward ? -1 : count) : current - buttons_.begin();
   for (std::ptrdiff_t step = 0; step < count; ++step) {
     index = ((forward ? index + 1 : index - 1) % count + count) % count;
-    if (buttons_[index]->TabStop && CanFocus(buttons_[index]->Handle())) {
+    if (TakesTab(*buttons_[index])) {
       Focus(buttons_[index]->Handle());
       return;
     }
@@ -275,7 +278,7 @@ void TForm::FocusNext(bool forward) {
 void TForm::RestoreFocus() {
   HWND target = CanFocus(focused_) ? focused_ : nullptr;
   for (auto button = buttons_.begin(); !target && button != buttons_.end(); ++button) {
-    if ((*button)->TabStop && CanFocus((*button)->Handle())) target = (*button)->Handle();
+    if (TakesTab(**button)) target = (*button)->Handle();
   }
   if (target) Focus(target);
 }
