@@ -19,33 +19,35 @@ struct Identifier {  // bsSingle, clBtnFace, FormCreate, ...
 };
 using Set = std::vector<std::string>;  // [fsBold]
 using Binary = std::vector<std::uint8_t>;
-struct List;
-struct Collection;
-
-// Integers of any width, floats, strings of any kind (as UTF-16), identifiers,
-// booleans, sets, binary data, nil (monostate), lists and collections.
-using Value = std::variant<std::monostate, std::int64_t, double, Text, Identifier, bool, Set, Binary, List,
-                           Collection>;
-
-struct List {
-  std::vector<Value> items;
-  bool operator==(const List&) const = default;
-};
-
+struct Value;
 struct Property;
 
+// Lists and collections nest values, so they hold them through std::vector,
+// the one standard container that may name an element type before it is
+// complete; a variant's alternatives must be complete where it is defined.
+struct List {
+  std::vector<Value> items;
+  bool operator==(const List&) const;
+};
+
 // A collection property (Items = < item ... end >): each item is a property
-// list of its own, optionally tagged with its original index. Defined before
-// Property so that Value is complete where Property holds one.
+// list of its own, optionally tagged with its original index.
 struct CollectionItem {
   std::optional<std::int64_t> order;
   std::vector<Property> properties;
-  bool operator==(const CollectionItem&) const = default;
+  bool operator==(const CollectionItem&) const;
 };
 
 struct Collection {
   std::vector<CollectionItem> items;
-  bool operator==(const Collection&) const = default;
+  bool operator==(const Collection&) const;
+};
+
+// Integers of any width, floats, strings of any kind (as UTF-16), identifiers,
+// booleans, sets, binary data, nil (monostate), lists and collections.
+struct Value : std::variant<std::monostate, std::int64_t, double, Text, Identifier, bool, Set, Binary, List, Collection> {
+  using variant::variant;
+  using variant::operator=;
 };
 
 struct Property {
@@ -53,6 +55,13 @@ struct Property {
   Value value;
   bool operator==(const Property&) const = default;
 };
+
+// Written out: these compare values, which are complete only from here on.
+inline bool List::operator==(const List& other) const { return items == other.items; }
+inline bool CollectionItem::operator==(const CollectionItem& other) const {
+  return order == other.order && properties == other.properties;
+}
+inline bool Collection::operator==(const Collection& other) const { return items == other.items; }
 
 // Filer flags carried by the optional component prefix.
 inline constexpr std::uint8_t kFilerInherited = 1;
