@@ -45,6 +45,23 @@ function(add_wine_test name exe)
     "velmor_wine_program([==[${name}]==] [==[${VELMOR_WIN_BINARY_DIR}/bin/${exe}]==] [==[${wine_ENVIRONMENT}]==]${args})\n")
 endfunction()
 
+# add_wine_plain_test(NAME EXE [ARGS...] [RUNNER SCRIPT [SCRIPT_ARGS...]]):
+# EXE, a program in the Windows build's bin folder that is not a GoogleTest
+# program, runs whole with ARGS, once per prefix (NAME.ARCH), through the
+# runner; it passes on exit code 0. RUNNER puts SCRIPT in front, which is
+# given SCRIPT_ARGS, the runner's path and the runner's arguments.
+function(add_wine_plain_test name exe)
+  cmake_parse_arguments(PARSE_ARGV 2 wine "" "" "RUNNER")
+  foreach(arch IN LISTS VELMOR_WINE_ARCHES)
+    add_test(NAME ${name}.${arch}
+      COMMAND ${VELMOR_ON_DISPLAY} ${wine_RUNNER} ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh
+              ${VELMOR_WINE_DIR}/${arch} ${VELMOR_WIN_BINARY_DIR}/bin/${exe} ${wine_UNPARSED_ARGUMENTS})
+    set_tests_properties(${name}.${arch} PROPERTIES
+      FIXTURES_REQUIRED "xvfb;wine_${arch}" RESOURCE_LOCK wine_${arch} TIMEOUT 600 LABELS wine
+      ENVIRONMENT "VELMOR_WINE_ARCH=${arch}")
+  endforeach()
+endfunction()
+
 include(${CMAKE_SOURCE_DIR}/tests/wine/register.cmake)
 include(${CMAKE_SOURCE_DIR}/tests/e2e/register.cmake)
 

@@ -9,6 +9,12 @@
 // allocation failure it is reported as std::bad_alloc, which the exception
 // dialog shows as running out of memory. The rest are faults of the program;
 // they become the launcher's own failure, so the dialog still shows one.
+//
+// Defining these names relies on linking libstdc++ statically: only then
+// does the linker take the library's object just for names left undefined,
+// and these definitions stand in for it; with the library as a DLL, the
+// calls made inside it would still throw its own exceptions.
+// tests/wine/libraryfailures checks them in the launcher's link.
 #include <new>
 #include <string>
 

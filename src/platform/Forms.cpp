@@ -65,6 +65,12 @@ void TForm::Load() {
   Name = root.name;
   for (const form::Property& property : root.properties) ReadFormProperty(form::PropertyReader(Name, property));
   for (const form::Component& child : root.children) ReadControl(child);
+  // The form's code reaches its fields without checking them: a field left
+  // null would fault there, where no handler can catch it.
+  for (const FormField& field : Names().fields) {
+    if (field.button ? !(this->*field.button) : !(this->*field.label))
+      throw EReadError(u"Field " + Latin1ToText(field.name) + u" has no control");
+  }
   ScaleToScreen();
 }
 

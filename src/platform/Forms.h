@@ -19,7 +19,8 @@ enum class TPosition { poDesigned, poScreenCenter, poDesktopCenter };
 
 // What a form class offers its form resource by name: the fields that
 // receive its controls and the handlers its events name. Looked up once,
-// while the form is read. Build the entries with Field and Handler below.
+// while the form is read; a resource without a control for every field
+// cannot be read. Build the entries with Field and Handler below.
 struct FormField {
   std::string_view name;
   TButton* TForm::*button;  // one of the two is set

@@ -8,6 +8,14 @@
 #include "platform/WideText.h"
 
 namespace velmor {
+
+// The core keeps these numbers without windows.h; they must stay the
+// system's.
+static_assert(kWaitTimeout == DWORD{WAIT_TIMEOUT});
+static_assert(kNormalPriorityClass == DWORD{NORMAL_PRIORITY_CLASS});
+static_assert(kStartupFlags == DWORD{STARTF_USESHOWWINDOW | STARTF_FORCEONFEEDBACK | STARTF_USESTDHANDLES});
+static_assert(kShowHidden == WORD{SW_HIDE});
+
 namespace {
 
 HANDLE ToHandle(ProcessHandle handle) { return reinterpret_cast<HANDLE>(handle); }

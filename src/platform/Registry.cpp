@@ -7,6 +7,18 @@
 #include "platform/WideText.h"
 
 namespace velmor {
+
+// The core keeps these numbers without windows.h; they must stay the
+// system's. (HKEY_LOCAL_MACHINE is a pointer, which no constant expression
+// can read: the registry tests under Wine read it through kHkeyLocalMachine.)
+static_assert(reg::kKeyRead == DWORD{KEY_READ});
+static_assert(reg::kKeyReadNoNotify == DWORD{KEY_READ & ~KEY_NOTIFY});
+static_assert(reg::kKeyQueryValue == DWORD{KEY_QUERY_VALUE});
+static_assert(reg::kKeyWow64_64Key == DWORD{KEY_WOW64_64KEY});
+static_assert(reg::kKeyWow64_32Key == DWORD{KEY_WOW64_32KEY});
+static_assert(reg::kRegSz == DWORD{REG_SZ});
+static_assert(reg::kRegExpandSz == DWORD{REG_EXPAND_SZ});
+
 namespace {
 
 // Predefined keys are sign-extended 32-bit values.

@@ -1,4 +1,6 @@
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "TestForm.h"
 #include "platform/WideText.h"
@@ -30,6 +32,18 @@ constexpr std::string_view kValidForm = R"(object Form1: TTestForm
     TabOrder = 0
     OnClick = ButtonClick
   end
+  object btnB: TButton
+    Left = 96
+    Top = 24
+    Width = 40
+    Height = 25
+  end
+  object btnC: TButton
+    Left = 144
+    Top = 24
+    Width = 40
+    Height = 25
+  end
 end
 )";
 
@@ -39,7 +53,8 @@ TEST_F(GuiTest, FormDescriptionFillsFieldsAndBindsHandlersByName) {
   EXPECT_TRUE(form->createHadHandle);
   ASSERT_NE(form->btnA, nullptr);
   ASSERT_NE(form->lbText, nullptr);
-  EXPECT_EQ(form->btnB, nullptr);  // not in the description
+  EXPECT_NE(form->btnB, nullptr);
+  EXPECT_NE(form->btnC, nullptr);
   EXPECT_EQ(form->lbText->Caption(), u"Label");
   EXPECT_EQ(form->btnA->Name, "btnA");
   EXPECT_TRUE(form->btnA->Font.Bold);
@@ -75,6 +90,31 @@ TEST_F(GuiTest, MalformedDescriptionFailsWithAMessageNamingTheFault) {
     }
   }
   EXPECT_EQ(application_.MainForm(), nullptr);
+}
+
+// The form's code reaches its fields unchecked, so a description that lacks
+// the control of one fails to read, as any malformed one does, before the
+// window or OnCreate exist.
+TEST_F(GuiTest, DescriptionWithoutTheControlOfAFieldFailsNamingTheField) {
+  const std::pair<std::string_view, std::string_view> controls[] = {
+      {"btnA", "TButton"}, {"btnB", "TButton"}, {"btnC", "TButton"}, {"lbText", "TLabel"}};
+  for (const auto& left : controls) {
+    const std::string_view missing = left.first;
+    std::string description = "object Form1: TTestForm\n  OnCreate = FormCreate\n";
+    for (const auto& [name, className] : controls) {
+      if (name != missing) description += "  object " + std::string(name) + ": " + std::string(className) + "\n  end\n";
+    }
+    description += "end\n";
+    SCOPED_TRACE(description);
+    try {
+      CreateTestForm(description);
+      ADD_FAILURE() << "no failure";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), u"Field " + Latin1ToText(missing) + u" has no control");
+    }
+  }
+  EXPECT_EQ(application_.MainForm(), nullptr);
+  EXPECT_EQ(FindWindowW(L"TTestForm", nullptr), nullptr);
 }
 
 class TNoResourceForm : public TForm {

@@ -45,6 +45,13 @@ constexpr std::string_view kButtonsForm = R"(object Form1: TTestForm
     TabOrder = 1
     OnClick = FailingClick
   end
+  object lbText: TLabel
+    Left = 8
+    Top = 60
+    Width = 280
+    Height = 13
+    Caption = 'Label'
+  end
 end
 )";
 
