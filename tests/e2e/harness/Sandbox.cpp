@@ -6,6 +6,27 @@
 #include "platform/UniqueHandle.h"
 
 namespace e2e {
+namespace {
+
+constexpr wchar_t kFormResource[] = L"TFORM1";
+constexpr WORD kFormLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+
+// The form resource of the program at path; nothing when it holds none.
+std::optional<std::string> ReadForm(const std::wstring& path) {
+  const HMODULE module =
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return std::nullopt;
+  std::optional<std::string> stream;
+  if (const HRSRC info = FindResourceExW(module, RT_RCDATA, kFormResource, kFormLanguage)) {
+    const HGLOBAL loaded = LoadResource(module, info);
+    if (const auto* data = static_cast<const char*>(loaded ? LockResource(loaded) : nullptr))
+      stream.emplace(data, SizeofResource(module, info));
+  }
+  FreeLibrary(module);
+  return stream;
+}
+
+}  // namespace
 
 Sandbox::Sandbox(const std::wstring& launcherName) {
   dir_ = temp_.MakeDir(L"launcher dir");
@@ -30,6 +51,21 @@ Sandbox::~Sandbox() {
       WaitForSingleObject(p.get(), 2000);
     }
   }
+}
+
+std::optional<std::string> Sandbox::Form() const { return ReadForm(launcher_); }
+
+void Sandbox::RewriteForm(std::string_view stream) const {
+  ASSERT_TRUE(Form()) << "the launcher holds no form resource to rewrite";
+  const HANDLE update = BeginUpdateResourceW(launcher_.c_str(), FALSE);
+  ASSERT_NE(update, nullptr) << "BeginUpdateResourceW failed: " << GetLastError();
+  std::string data(stream);
+  const BOOL changed = UpdateResourceW(update, RT_RCDATA, kFormResource, kFormLanguage, data.data(),
+                                       static_cast<DWORD>(data.size()));
+  const DWORD error = GetLastError();
+  ASSERT_TRUE(EndUpdateResourceW(update, !changed) && changed)
+      << "rewriting the form resource failed: " << (changed ? GetLastError() : error);
+  EXPECT_EQ(Form(), data) << "the rewritten form resource reads back otherwise";
 }
 
 void Sandbox::Hold() const { velmor::test::HoldStandIns(standInDir_); }
