@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "harness/Input.h"
@@ -25,6 +26,8 @@ const DialogCase kCases[] = {
     {"OwnName", L"VelmorLauncher.exe", L"Velmorlauncher"},
     {"DottedName", L"ABC.DEF.exe", L"Abc"},
 };
+
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
 
 class ExceptionDialog : public testing::TestWithParam<DialogCase> {};
 
@@ -77,6 +80,8 @@ const StartupFailureCase kStartupFailures[] = {
      },
      L"Resource of TForm1 describes class TForm2."},
 };
+
+void PrintTo(const StartupFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class StartupFailure : public testing::TestWithParam<StartupFailureCase> {};
 
