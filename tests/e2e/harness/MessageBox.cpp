@@ -137,14 +137,21 @@ std::wstring ShownIcon(HWND iconControl, DWORD timeoutMs) {
       Draw(L"information", IDI_ASTERISK, width, height),
       Draw(L"question", IDI_QUESTION, width, height),
   };
-  // Painting may lag behind the window's showing, and a window of another
-  // test run on the same screen may briefly cover it: look again until the
-  // time is up.
+  // Painting may lag behind the window's showing, and a window that the
+  // other prefix's test run shows on the same X screen may cover it: look
+  // again until the time is up, raising the box in between. Wine puts its
+  // window above another Wine's only when its own stacking changes, so
+  // raising a window that is already its topmost takes a round trip through
+  // the topmost band.
+  const HWND box = GetAncestor(iconControl, GA_ROOT);
+  constexpr UINT kRaise = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   do {
     const Pixels screen = Capture(iconControl, width, height);
     for (const Reference& reference : references)
       if (Shows(screen, reference)) return reference.name;
+    SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, kRaise);
+    SetWindowPos(box, HWND_NOTOPMOST, 0, 0, 0, 0, kRaise);
     Sleep(50);
   } while (GetTickCount64() < deadline);
   return {};
