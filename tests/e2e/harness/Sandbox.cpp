@@ -11,19 +11,22 @@ namespace {
 constexpr wchar_t kFormResource[] = L"TFORM1";
 constexpr WORD kFormLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 
+struct ModuleTraits {
+  using Handle = HMODULE;
+  static Handle Empty() { return nullptr; }
+  static void Release(Handle module) { FreeLibrary(module); }
+};
+
 // The form resource of the program at path; nothing when it holds none.
 std::optional<std::string> ReadForm(const std::wstring& path) {
-  const HMODULE module =
-      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  const velmor::UniqueHandle<ModuleTraits> module(
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!module) return std::nullopt;
-  std::optional<std::string> stream;
-  if (const HRSRC info = FindResourceExW(module, RT_RCDATA, kFormResource, kFormLanguage)) {
-    const HGLOBAL loaded = LoadResource(module, info);
-    if (const auto* data = static_cast<const char*>(loaded ? LockResource(loaded) : nullptr))
-      stream.emplace(data, SizeofResource(module, info));
-  }
-  FreeLibrary(module);
-  return stream;
+  const HRSRC info = FindResourceExW(module.get(), RT_RCDATA, kFormResource, kFormLanguage);
+  const HGLOBAL loaded = info ? LoadResource(module.get(), info) : nullptr;
+  const auto* data = static_cast<const char*>(loaded ? LockResource(loaded) : nullptr);
+  if (!data) return std::nullopt;
+  return std::string(data, SizeofResource(module.get(), info));
 }
 
 }  // namespace
