@@ -5,9 +5,16 @@
 // launcher ends with exit code 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/FormStream.h"
+#include "form/FormWriter.h"
 
 #include "harness/Input.h"
 #include "harness/MessageBox.h"
@@ -61,6 +68,18 @@ TEST_P(ExceptionDialog, ShowsBeforeTheWindowAndLeavesStartDisabled) {
 INSTANTIATE_TEST_SUITE_P(Title, ExceptionDialog, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
+// The form without one of its controls. The form's code reaches its controls
+// through fields that the resource fills; a field left empty would be an
+// access violation there, which no handler catches, so reading fails instead.
+std::string WithoutControl(const std::string& form, std::string_view control) {
+  const std::vector<std::uint8_t> bytes(form.begin(), form.end());
+  velmor::form::Component root = velmor::form::ReadBinary(bytes);
+  if (std::erase_if(root.children, [&](const velmor::form::Component& child) { return child.name == control; }) != 1)
+    return {};
+  const std::vector<std::uint8_t> changed = velmor::form::WriteBinary(root);
+  return {changed.begin(), changed.end()};
+}
+
 // The launcher's copy carries a form resource that it cannot read, made
 // from its own: the failure leaves the program block before any window is
 // shown.
@@ -79,6 +98,13 @@ const StartupFailureCase kStartupFailures[] = {
        return at == std::string::npos ? std::string() : form.replace(at, 6, "TForm2");
      },
      L"Resource of TForm1 describes class TForm2."},
+    {"WithoutBtnStart", [](std::string form) { return WithoutControl(form, "btnStart"); },
+     L"Field btnStart has no control."},
+    {"WithoutLabel1", [](std::string form) { return WithoutControl(form, "Label1"); }, L"Field Label1 has no control."},
+    {"WithoutLbJavaHome", [](std::string form) { return WithoutControl(form, "lbJavaHome"); },
+     L"Field lbJavaHome has no control."},
+    {"WithoutBtnExit", [](std::string form) { return WithoutControl(form, "btnExit"); },
+     L"Field btnExit has no control."},
 };
 
 void PrintTo(const StartupFailureCase& c, std::ostream* out) { *out << c.name; }
