@@ -8,8 +8,9 @@
 #   - the script refuses a work tree with a change not committed;
 #   - two signed runs (the password once from a variable, once from a file)
 #     write the same bytes: zip, launcher, checksums;
-#   - the zip holds the launcher and README.txt, named after the version in
-#     resources/Version.h and dated with the commit, and SHA256SUMS checks out;
+#   - the zip holds the launcher and README.txt, in that order, dated with
+#     the commit, with fixed permissions and no extra fields, and is named
+#     after the version in resources/Version.h; SHA256SUMS checks out;
 #   - the signature verifies with the test authority, and without it the
 #     launcher is byte for byte the one of an unsigned run.
 set -euo pipefail
@@ -71,12 +72,13 @@ for run in signed unsigned; do
   [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')" = "$zip_name VelmorLauncher.exe " ] ||
     fail "$run: SHA256SUMS covers $(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')"
   [ -f "$dist/$zip_name" ] || { fail "$run: no $zip_name in $(ls "$dist")"; continue; }
-  # The members in order, with their times as unzip shows them (in UTC); zip
-  # rounds times up to even seconds.
-  listing=$(TZ=UTC unzip -Z -T "$dist/$zip_name" | awk '/^-/ {print $7, $8}' | tr '\n' ' ')
+  # The members in order, with permissions, the flag of extra fields ("x"
+  # when there are some: -X leaves them out) and times as unzip shows them,
+  # in UTC; zip rounds times up to even seconds.
+  listing=$(TZ=UTC unzip -Z -T "$dist/$zip_name" | awk '/^-/ {print $1, $5, $7, $8}' | tr '\n' ' ')
   stamp=$(TZ=UTC date -d "@$(( (commit_time + 1) / 2 * 2 ))" +%Y%m%d.%H%M%S)
-  [ "$listing" = "$stamp VelmorLauncher.exe $stamp README.txt " ] ||
-    fail "$run: the zip holds $listing, not VelmorLauncher.exe and README.txt dated $stamp"
+  expected="-rw-r--r-- b- $stamp VelmorLauncher.exe -rw-r--r-- t- $stamp README.txt "
+  [ "$listing" = "$expected" ] || fail "$run: the zip lists $listing, not $expected"
   unzip -p "$dist/$zip_name" VelmorLauncher.exe | cmp - "$dist/VelmorLauncher.exe" ||
     fail "$run: the zip's launcher is not dist/VelmorLauncher.exe"
   unzip -p "$dist/$zip_name" README.txt | grep -q "Velmor Launcher $version" ||
