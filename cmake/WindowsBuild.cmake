@@ -53,11 +53,19 @@ ExternalProject_Add(windows_tests
 
 # The launcher is byte for byte the same when built again in another folder.
 # A fresh build of the launcher alone, about a minute: label "slow", so that
-# quick runs can leave it out (ctest -LE slow).
+# quick runs can leave it out (ctest -LE slow), and "build", which the second
+# compiler's folder runs with the Wine tests.
 add_test(NAME build.launcher.reproducible
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/ReproducibleLauncher.cmake
           ${VELMOR_WIN_BINARY_DIR}/bin/VelmorLauncher.exe
           ${CMAKE_BINARY_DIR}/reproducible/launcher-built-again
           ${CMAKE_SOURCE_DIR} ${CMAKE_GENERATOR} ${CMAKE_MAKE_PROGRAM}
           ${velmor_launcher_args})
-set_tests_properties(build.launcher.reproducible PROPERTIES LABELS slow TIMEOUT 900)
+set_tests_properties(build.launcher.reproducible PROPERTIES LABELS "slow;build" TIMEOUT 900)
+
+# The guard on the launcher's link map fails a map that names a library
+# object kept out, in GNU ld's format and in lld's, and a missing map.
+add_test(NAME build.linkmap.guard
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/tests/linkmap/CheckLinkMapTest.cmake
+          ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/linkmap)
+set_tests_properties(build.linkmap.guard PROPERTIES LABELS build)
