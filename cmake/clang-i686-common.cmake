@@ -66,5 +66,5 @@ list(JOIN velmor_library_dirs " " velmor_library_dirs)
 # In place of the C++ library headers Clang would look for itself.
 set(CMAKE_CXX_FLAGS_INIT "${velmor_cxx_includes}")
 # Static runtime: the executables need no MinGW DLL beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld ${velmor_library_dirs} -static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld ${velmor_library_dirs} -static")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld ${velmor_library_dirs} -static ${VELMOR_MINGW_LINK_FLAGS}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld ${velmor_library_dirs} -static ${VELMOR_MINGW_LINK_FLAGS}")
