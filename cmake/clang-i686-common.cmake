@@ -48,23 +48,32 @@ if(velmor_gcc_failed OR NOT velmor_cxx_includes)
   message(FATAL_ERROR "Could not read the C++ header folders from ${velmor_mingw_gcc_path}:\n${velmor_gcc_report}")
 endif()
 
-# The libraries: libstdc++ and libgcc where that GCC links them from.
-set(velmor_library_dirs "")
-foreach(library libstdc++.a libgcc.a libgcc_eh.a)
-  execute_process(COMMAND ${velmor_mingw_gcc_path} -print-file-name=${library}
-    OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${file}" OR NOT EXISTS "${file}")
-    message(FATAL_ERROR "${velmor_mingw_gcc_path} does not know where ${library} is")
+# What that GCC links: libstdc++ and libgcc from their folders, and GCC's own
+# crtbegin.o and crtend.o from theirs (-B: Clang looks there first). Clang
+# would otherwise take MinGW-w64's crtbegin.o, which does not register the
+# program's unwind tables with libgcc's unwinder: every throw would end in
+# abort().
+function(velmor_gcc_file_dir file flag out)
+  execute_process(COMMAND ${velmor_mingw_gcc_path} -print-file-name=${file}
+    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+    message(FATAL_ERROR "${velmor_mingw_gcc_path} does not know where ${file} is")
   endif()
-  get_filename_component(dir "${file}" DIRECTORY)
-  list(APPEND velmor_library_dirs ${dir})
+  get_filename_component(dir "${path}" DIRECTORY)
+  set(${out} ${${out}} "${flag}${dir}" PARENT_SCOPE)
+endfunction()
+set(velmor_link_dirs "")
+foreach(file libstdc++.a libgcc.a libgcc_eh.a)
+  velmor_gcc_file_dir(${file} -L velmor_link_dirs)
 endforeach()
-list(REMOVE_DUPLICATES velmor_library_dirs)
-list(TRANSFORM velmor_library_dirs PREPEND "-L")
-list(JOIN velmor_library_dirs " " velmor_library_dirs)
+foreach(file crtbegin.o crtend.o)
+  velmor_gcc_file_dir(${file} -B velmor_link_dirs)
+endforeach()
+list(REMOVE_DUPLICATES velmor_link_dirs)
+list(JOIN velmor_link_dirs " " velmor_link_dirs)
 
 # In place of the C++ library headers Clang would look for itself.
 set(CMAKE_CXX_FLAGS_INIT "${velmor_cxx_includes}")
 # Static runtime: the executables need no MinGW DLL beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld ${velmor_library_dirs} -static ${VELMOR_MINGW_LINK_FLAGS}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld ${velmor_library_dirs} -static ${VELMOR_MINGW_LINK_FLAGS}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld ${velmor_link_dirs} -static ${VELMOR_MINGW_LINK_FLAGS}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld ${velmor_link_dirs} -static ${VELMOR_MINGW_LINK_FLAGS}")
