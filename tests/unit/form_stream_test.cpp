@@ -7,6 +7,7 @@
 
 #include "core/Exceptions.h"
 #include "core/FormStream.h"
+#include "core/FormStreamFormat.h"
 #include "form/FormText.h"
 #include "form/FormWriter.h"
 #include "support/TestText.h"
@@ -309,6 +310,19 @@ TEST(FormBinary, EveryTruncationIsAReadError) {
     // An exact-size copy, so that a read past the end is a real overrun.
     const Bytes prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
     EXPECT_THROW(ReadBinary(prefix), EReadError) << "prefix of " << size << " bytes";
+  }
+}
+
+// Both sides count nesting the same way, so that whatever the parser takes,
+// the launcher's reader takes too: here a collection at the deepest level the
+// text allows, whose item carries an index.
+TEST(FormText, DeepestFormsTheParserTakesReadBack) {
+  const std::string lists(kMaxDepth, '(');
+  const std::string ends(kMaxDepth, ')');
+  for (const std::string value : {"<item [1] end>", "<item end>", "()"}) {
+    SCOPED_TRACE(value);
+    const Component form = ParseText("object A: TA\n  P = " + lists + value + ends + "\nend\n");
+    EXPECT_EQ(ReadBinary(WriteBinary(form)), form);
   }
 }
 
