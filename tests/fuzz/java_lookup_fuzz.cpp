@@ -177,10 +177,11 @@ void LookUp(const std::vector<Change>& changes, bool wow64) {
   LauncherState state;
   RecordingView view;
   int questions = 0;
-  const LookupEnvironment env{recording, [&] {
+  const auto isWow64 = [&] {
     ++questions;
     return wow64;
-  }, [] { return kExe; }};
+  };
+  const LookupEnvironment env{recording, isWow64, [] { return kExe; }};
 
   std::optional<Text> failure;
   try {

@@ -93,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   while (!words.empty()) {
     const std::string_view word = fuzz::Cut(words, ' ');
     if (word == "fail") source.readFails = true;
-    if (word == "claim") source.claimedExtra = static_cast<std::uint32_t>(std::clamp<std::int64_t>(fuzz::Number(fuzz::Cut(words, ' ')).value_or(1), 0, 1 << 20));
+    if (word == "claim") {
+      const auto extra = fuzz::Number(fuzz::Cut(words, ' ')).value_or(1);
+      source.claimedExtra = static_cast<std::uint32_t>(std::clamp<std::int64_t>(extra, 0, 1 << 20));
+    }
   }
   if (infoType) {
     const auto dataSize = static_cast<std::int64_t>(source.data.size());
