@@ -341,6 +341,8 @@ TEST(FormText, RejectsMalformedText) {
       {"object A: TA\n  Blob = {ABC}\nend\n", "Line 2: odd number of hexadecimal digits"},
       {"object A: TA\nend\nend\n", "Line 3: end of text expected"},
       {"object A: TA\n  Left 1\nend\n", "Line 2: '=' expected"},
+      {"object A: TA\n  Scale = 1e\nend\n", "Line 2: malformed number"},  // exponent without digits
+      {"object A: TA\n  Scale = 2.5E+\nend\n", "Line 2: malformed number"},
   };
   for (const auto& c : cases) {
     try {
