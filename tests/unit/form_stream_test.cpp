@@ -264,6 +264,22 @@ TEST(FormBinary, ReadsTheComponentPrefix) {
   EXPECT_EQ(WriteBinary(root), stream);
 }
 
+// A length byte of 0xF0 or more would read as the prefix's mark: such a
+// class name is written after an empty prefix, and reads back the same.
+TEST(FormBinary, LongClassNamesReadBack) {
+  for (const std::size_t length : {239u, 240u, 255u}) {
+    SCOPED_TRACE(length);
+    Component root{std::string(length, 'T'), "", {}, {}};
+    root.children.push_back(Component{std::string(length, 'C'), "Child", {}, {}});
+    const Bytes written = WriteBinary(root);
+    EXPECT_EQ(written[4], length < 0xF0 ? length : 0xF0);
+    EXPECT_EQ(ReadBinary(written), root);
+    EXPECT_EQ(ReadBinary(WriteBinary(ParseText("object " + root.className + "\n  object Child: " +
+                                                root.children[0].className + "\n  end\nend\n"))),
+              root);
+  }
+}
+
 TEST(FormBinary, RejectsMalformedStreams) {
   auto nested = [](int depth) {
     Bytes value(depth, 1);  // lists in lists
