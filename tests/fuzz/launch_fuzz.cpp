@@ -20,7 +20,7 @@ using namespace velmor;
 
 // Input: three lines, the Java home, the launcher folder (UTF-8, or any bytes
 // as Latin-1), and which files exist: r the runtime, j the jar; each t makes
-// the started process outlast one more wait step.
+// the started process outlast one more wait step; f makes the start fail.
 
 namespace {
 
@@ -101,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (runtimeThere && CanNameAFile(runtime)) platform.existingFiles.insert(runtime);
   if (jarThere && CanNameAFile(jar)) platform.existingFiles.insert(jar);
   platform.waitResults[test::FakeLaunchPlatform::ProcessOf(1)].assign(timeouts, kWaitTimeout);
+  platform.startFails = present.find('f') != std::string_view::npos;
   StartApplication(javaHome, homeDir, platform);
 
   const bool starts = platform.existingFiles.contains(runtime) && platform.existingFiles.contains(jar);
@@ -114,8 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     fuzz::Check(request.currentDirectory == texts.workingDirectory, "the process got another working folder");
     fuzz::Check(request.showWindow == kShowHidden && request.startupFlags == kStartupFlags, "not started hidden");
     const auto& calls = platform.calls;
-    fuzz::Check(calls.size() >= 2 && calls[calls.size() - 2] == "close 11" && calls.back() == "close 12",
-                "the process handles were not closed last");
+    if (platform.startFails) {
+      fuzz::Check(calls.back().starts_with("start "), "waited for or closed a process that did not start");
+    } else {
+      fuzz::Check(calls.size() >= 2 && calls[calls.size() - 2] == "close 11" && calls.back() == "close 12",
+                  "the process handles were not closed last");
+    }
   }
   return 0;
 }
