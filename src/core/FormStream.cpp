@@ -207,7 +207,10 @@ class StreamReader {
         while (in_.Peek() != kNull) {
           CollectionItem item;
           const std::uint8_t next = in_.Peek();
-          if (next == kInt8 || next == kInt16 || next == kInt32 || next == kInt64) item.order = std::get<std::int64_t>(ReadValue(depth + 1));
+          // The index is the item's header, not a value nested in it: it
+          // counts at the collection's depth, as the text parser counts it.
+          if (next == kInt8 || next == kInt16 || next == kInt32 || next == kInt64)
+            item.order = std::get<std::int64_t>(ReadValue(depth));
           if (in_.Byte() != kList) Fail("Invalid stream format: collection item is not a list");
           item.properties = ReadProperties(depth + 1);
           collection.items.push_back(std::move(item));

@@ -7,6 +7,7 @@
 
 #include "core/Exceptions.h"
 #include "core/FormStream.h"
+#include "core/FormStreamFormat.h"
 #include "form/FormText.h"
 #include "form/FormWriter.h"
 #include "support/TestText.h"
@@ -263,6 +264,22 @@ TEST(FormBinary, ReadsTheComponentPrefix) {
   EXPECT_EQ(WriteBinary(root), stream);
 }
 
+// A length byte of 0xF0 or more would read as the prefix's mark: such a
+// class name is written after an empty prefix, and reads back the same.
+TEST(FormBinary, LongClassNamesReadBack) {
+  for (const std::size_t length : {239u, 240u, 255u}) {
+    SCOPED_TRACE(length);
+    Component root{std::string(length, 'T'), "", {}, {}};
+    root.children.push_back(Component{std::string(length, 'C'), "Child", {}, {}});
+    const Bytes written = WriteBinary(root);
+    EXPECT_EQ(written[4], length < 0xF0 ? length : 0xF0);
+    EXPECT_EQ(ReadBinary(written), root);
+    EXPECT_EQ(ReadBinary(WriteBinary(ParseText("object " + root.className + "\n  object Child: " +
+                                                root.children[0].className + "\n  end\nend\n"))),
+              root);
+  }
+}
+
 TEST(FormBinary, RejectsMalformedStreams) {
   auto nested = [](int depth) {
     Bytes value(depth, 1);  // lists in lists
@@ -312,6 +329,19 @@ TEST(FormBinary, EveryTruncationIsAReadError) {
   }
 }
 
+// Both sides count nesting the same way, so that whatever the parser takes,
+// the launcher's reader takes too: here a collection at the deepest level the
+// text allows, whose item carries an index.
+TEST(FormText, DeepestFormsTheParserTakesReadBack) {
+  const std::string lists(kMaxDepth, '(');
+  const std::string ends(kMaxDepth, ')');
+  for (const std::string value : {"<item [1] end>", "<item end>", "()"}) {
+    SCOPED_TRACE(value);
+    const Component form = ParseText("object A: TA\n  P = " + lists + value + ends + "\nend\n");
+    EXPECT_EQ(ReadBinary(WriteBinary(form)), form);
+  }
+}
+
 TEST(FormText, RejectsMalformedText) {
   const struct {
     std::string_view text;
@@ -327,6 +357,8 @@ TEST(FormText, RejectsMalformedText) {
       {"object A: TA\n  Blob = {ABC}\nend\n", "Line 2: odd number of hexadecimal digits"},
       {"object A: TA\nend\nend\n", "Line 3: end of text expected"},
       {"object A: TA\n  Left 1\nend\n", "Line 2: '=' expected"},
+      {"object A: TA\n  Scale = 1e\nend\n", "Line 2: malformed number"},  // exponent without digits
+      {"object A: TA\n  Scale = 2.5E+\nend\n", "Line 2: malformed number"},
   };
   for (const auto& c : cases) {
     try {

@@ -116,6 +116,9 @@ class Lexer {
         t.kind = Tok::Float;
         ++pos_;
         if (pos_ < s_.size() && (s_[pos_] == '-' || s_[pos_] == '+')) ++pos_;
+        // Without digits the conversion would stop before the 'e' and take
+        // "1e" for 1.
+        if (pos_ >= s_.size() || !IsDigit(s_[pos_])) Error(line_, "malformed number");
         while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
       }
     }

@@ -156,7 +156,10 @@ class StreamWriter {
   }
 
   void WriteComponent(const Component& c) {
-    if (c.filerFlags != 0) {
+    // The reader takes a first byte of 0xF0 or more for the prefix, so a
+    // class name of 240 characters or more, whose length byte would be one,
+    // gets a prefix too, without flags if it has none.
+    if (c.filerFlags != 0 || c.className.size() >= 0xF0) {
       Byte(static_cast<std::uint8_t>(0xF0 | (c.filerFlags & 0x0F)));
       if (c.filerFlags & kFilerChildPos) Integer(c.childPosition);
     }
