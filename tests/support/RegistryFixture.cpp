@@ -79,7 +79,7 @@ bool SetRegistryValue(RegView view, const std::wstring& key, const std::wstring&
 bool SetRegistryString(RegView view, const std::wstring& key, const std::wstring& name, const std::wstring& text,
                        DWORD type) {
   return SetRegistryValue(view, key, name, type, text.c_str(),
-                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+                          static_cast<DWORD>(text.size() + 1) * sizeof(wchar_t));
 }
 
 bool SetRegistryDword(RegView view, const std::wstring& key, const std::wstring& name, DWORD value) {

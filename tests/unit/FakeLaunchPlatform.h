@@ -30,8 +30,8 @@ class FakeLaunchPlatform : public LaunchPlatform {
   std::vector<StartRequest> requests;
 
   // The n-th start (from 1) hands out process handle n*10+1 and thread handle n*10+2.
-  static ProcessHandle ProcessOf(int start) { return static_cast<ProcessHandle>(start * 10 + 1); }
-  static ProcessHandle ThreadOf(int start) { return static_cast<ProcessHandle>(start * 10 + 2); }
+  static ProcessHandle ProcessOf(int start) { return static_cast<ProcessHandle>(start) * 10 + 1; }
+  static ProcessHandle ThreadOf(int start) { return static_cast<ProcessHandle>(start) * 10 + 2; }
 
   bool FileExists(const Text& path) override {
     calls.push_back("exists " + Narrow(path));

@@ -44,7 +44,8 @@ std::optional<VersionNode> ParseNode(std::span<const std::uint8_t> data, std::si
   at = Align4(at + 2);
   const std::size_t valueBytes = isText ? valueLength * 2 : valueLength;
   if (at + valueBytes > end) return std::nullopt;
-  node.value.assign(data.begin() + at, data.begin() + at + valueBytes);
+  const auto value = data.subspan(at, valueBytes);
+  node.value.assign(value.begin(), value.end());
   for (at = Align4(at + valueBytes); at < end; at = Align4(at)) {
     auto child = ParseNode(data, at, end);
     if (!child) return std::nullopt;
