@@ -2,8 +2,10 @@
 # Builds everything (the host build and the two Windows builds) and runs
 # every test with CTest: the native unit tests and, under Wine in a 32-bit
 # and a 64-bit prefix on a private X server that the test run starts, the
-# Windows tests. Arguments go to ctest (e.g. -R e2e.Launch, -LE screenshots).
-# VELMOR_BUILD_DIR picks the build folder (default: build).
+# Windows tests. Then the Windows builds with Clang in a second folder
+# (<build>-clang), and the Wine tests against them. Arguments go to ctest
+# (e.g. -R e2e.Launch, -LE screenshots). VELMOR_BUILD_DIR picks the build
+# folder (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,6 +13,16 @@ build=${VELMOR_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build"
 (cd "$build" && ctest --output-on-failure -j2 "$@")
+
+# The Windows builds again with Clang, in a second folder: the Wine tests
+# (end-to-end and Windows test programs, both prefixes) run against its
+# launcher, and its launcher is built twice to the same bytes. The unit tests
+# and host tools do not depend on the Windows compiler and ran above.
+clang_build=$build-clang
+cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_WINDOWS_COMPILER=clang
+cmake --build "$clang_build" --target windows_tests
+(cd "$clang_build" && ctest --output-on-failure -j2 -L '^(wine|build)$' -LE screenshots "$@")
+
 # To compare the tested launcher with a released one.
 echo "SHA-256 of the launcher:"
 sha256sum "$build/windows/bin/VelmorLauncher.exe"

@@ -1,0 +1,59 @@
+# cmake -P CheckLinkMap.cmake MAP
+# Fails unless MAP, the launcher's link map as GNU ld or lld writes it, shows
+# a link of the C++ library that left out every object named below. Each of
+# them costs tens of kilobytes and is kept out by a definition of the
+# launcher's own (src/app): should something still need one, the linker takes
+# it from the library without a word (with link-time optimization even in
+# place of the launcher's definitions), and only the map tells.
+cmake_minimum_required(VERSION 3.25)
+
+set(never_linked
+  # the std::__throw_* helpers, with std::logic_error and its relatives
+  # (LibraryFailures.cpp)
+  functexcept.o
+  # the verbose terminate handler, and the demangler it brings
+  # (TerminateHandler.cpp)
+  vterminate.o
+  cp-demangle.o)
+# An object that every launcher links (the C++ exception runtime): a map that
+# does not name it is not one this check can read, and proves nothing.
+set(always_linked eh_personality.o)
+
+if(NOT CMAKE_ARGC EQUAL 4)
+  message(FATAL_ERROR "usage: cmake -P CheckLinkMap.cmake MAP")
+endif()
+set(map ${CMAKE_ARGV3})
+if(NOT EXISTS ${map})
+  message(FATAL_ERROR "${map} does not exist: the link wrote no map, so nothing shows what was linked")
+endif()
+file(READ ${map} text)
+
+# An archive member appears as "libstdc++.a(NAME.o)" in GNU ld's map and as
+# "NAME.o:(SECTION)" in lld's: the name stands after a space, a slash or an
+# opening parenthesis and before a closing parenthesis or a colon.
+function(velmor_map_names object out)
+  string(REPLACE "." "\\." pattern ${object})
+  string(REPLACE "+" "\\+" pattern ${pattern})
+  if(text MATCHES "(^|[ \t/(])${pattern}[):]")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+velmor_map_names(${always_linked} readable)
+if(NOT readable)
+  message(FATAL_ERROR "${map} does not name ${always_linked}: not a link map this check understands")
+endif()
+set(found "")
+foreach(object IN LISTS never_linked)
+  velmor_map_names(${object} linked)
+  if(linked)
+    list(APPEND found ${object})
+  endif()
+endforeach()
+if(found)
+  list(JOIN found ", " found)
+  message(FATAL_ERROR "${map}: the launcher links the C++ library's ${found}; "
+    "define what it is linked for in src/app (LibraryFailures.cpp, TerminateHandler.cpp)")
+endif()
