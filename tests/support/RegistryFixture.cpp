@@ -109,7 +109,8 @@ bool DeleteRegistryTree(RegView view, const std::wstring& key) {
   RegCloseKey(handle);
 
   bool ok = true;
-  for (const auto& subkey : subkeys) ok = DeleteRegistryTree(view, key + L"\\" + subkey) && ok;
+  const std::wstring parent = key + L"\\";
+  for (const auto& subkey : subkeys) ok = DeleteRegistryTree(view, parent + subkey) && ok;
   return Check(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), Bits(view), 0), "RegDeleteKeyExW", key) && ok;
 }
 

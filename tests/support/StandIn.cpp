@@ -96,6 +96,7 @@ std::vector<StandInRecord> ReadStandInRecords(const std::wstring& dir) {
     return ::CompareFileTime(&a.created, &b.created) < 0;
   });
   std::vector<StandInRecord> records;
+  records.reserve(found.size());
   for (auto& f : found) records.push_back(std::move(f.record));
   return records;
 }

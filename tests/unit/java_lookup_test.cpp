@@ -49,7 +49,7 @@ struct LookupRun {
 };
 
 // Runs the lookup; wow64 gives the answer to each question in turn.
-void Lookup(LookupRun& run, FakeRegistry& registry, std::vector<bool> wow64) {
+void Lookup(LookupRun& run, FakeRegistry& registry, const std::vector<bool>& wow64) {
   const LookupEnvironment env{
       registry,
       [&run, wow64] { return wow64.at(run.wow64Questions++); },
