@@ -102,7 +102,7 @@ bool DeleteRegistryTree(RegView view, const std::wstring& key) {
   std::vector<std::wstring> subkeys;
   wchar_t name[256];
   for (DWORD i = 0;; ++i) {
-    DWORD length = static_cast<DWORD>(std::size(name));
+    auto length = static_cast<DWORD>(std::size(name));
     if (RegEnumKeyExW(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     subkeys.emplace_back(name, length);
   }
