@@ -35,7 +35,7 @@ class FakeLaunchPlatform : public LaunchPlatform {
 
   bool FileExists(const Text& path) override {
     calls.push_back("exists " + Narrow(path));
-    return existingFiles.count(path) != 0;
+    return existingFiles.contains(path);
   }
 
   std::optional<StartedProcess> StartProcess(StartRequest& request) override {
@@ -57,7 +57,7 @@ class FakeLaunchPlatform : public LaunchPlatform {
   }
 
   void ProcessMessages() override {
-    calls.push_back("messages");
+    calls.emplace_back("messages");
     if (onProcessMessages) onProcessMessages();
   }
 

@@ -62,7 +62,7 @@ std::vector<std::wstring> Keys(const VersionNode& node) {
 }
 
 TEST_F(VersionTest, ResourceHoldsOnlyTheTwoVersionStringsAndOneTranslation) {
-  const auto versionId = MAKEINTRESOURCEW(1);
+  auto* const versionId = MAKEINTRESOURCEW(1);
   EXPECT_EQ(ResourceLanguages(module(), RT_VERSION, versionId), std::vector<WORD>{kEnglishUs});
   const auto data = ResourceData(module(), RT_VERSION, versionId, kEnglishUs);
   ASSERT_FALSE(data.empty()) << "no version resource 1 in language 1033";
