@@ -74,13 +74,22 @@ if(TOOL STREQUAL "clang-tidy")
   string(REGEX REPLACE "[0-9]+ warnings? (and [0-9]+ errors? )?generated\\.\n" "" report "${report}")
 elseif(TOOL STREQUAL "cppcheck")
   set(options --enable=warning,performance,portability --inline-suppr --std=c++20
-      --error-exitcode=1 --quiet -j ${JOBS})
+      --library=googletest --error-exitcode=1 -j ${JOBS})
   if(PLATFORM STREQUAL "windows")
     list(APPEND options --platform=win32W --library=windows)
   endif()
   execute_process(
     COMMAND "${TOOL_PROGRAM}" ${options} "--project=${WORK_DIR}/compile_commands.json"
     RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  # Its progress proves that it went through every file; only the findings
+  # are worth showing.
+  foreach(file IN LISTS files)
+    string(FIND "${report}" "Checking ${file} ..." at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "cppcheck did not check ${file}:\n${report}")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "(^|\n)(Checking [^\n]*|[0-9]+/[0-9]+ files checked[^\n]*)" "" report "${report}")
 else()
   message(FATAL_ERROR "TOOL is '${TOOL}', not clang-tidy or cppcheck")
 endif()
