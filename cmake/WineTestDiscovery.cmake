@@ -62,12 +62,14 @@ function(velmor_wine_program name exe environment)
   endforeach()
 endfunction()
 
+# A run in which every test skipped ends with 77 (tests/support/TestMain.cpp)
+# and shows as skipped.
 function(velmor_wine_test test arch environment exe)
   set(env ${VELMOR_WINE_ENV_${arch}} ${environment})
   add_test(${test} ${VELMOR_ON_DISPLAY} ${VELMOR_WINE_RUN} ${VELMOR_WINE_DIR}/${arch} ${exe} ${ARGN})
   set_tests_properties(${test} PROPERTIES
     FIXTURES_REQUIRED "xvfb;wine_${arch}" RESOURCE_LOCK wine_${arch} TIMEOUT 600 LABELS wine
-    ENVIRONMENT "${env}")
+    ENVIRONMENT "${env}" SKIP_RETURN_CODE 77)
 endfunction()
 
 # Ends the listing prefix's processes once every program is listed.

@@ -2,7 +2,7 @@
 # wine-run.sh PREFIX EXE [ARGS...]: runs a cross-built program in a prefix and
 # returns its exit code. VELMOR_BIN_DIR tells it, as a Windows path, where the
 # other built programs are.
-# The run fails when Wine's seh channel shows a fault, whatever the exit code
+# The run fails with 1 when Wine's seh channel shows a fault, whatever the exit code
 # (see wine-faults.sh); VELMOR_WINE_LOG tells the program, as a Windows path,
 # the log that its own child processes write to, so that the end-to-end
 # harness can name the launcher run that faulted.
@@ -28,7 +28,9 @@ export VELMOR_WINE_LOG="Z:${log//\//\\}" VELMOR_WINE_FAULT_PATTERN=$WINE_FAULT_P
 rc=0
 wine "$exe" "$@" >"$log" 2>&1 </dev/null || rc=$?
 cat "$log"
+# A fault fails the run with 1 whatever the program returned, also when that
+# was the code that tells the test run a program only skipped.
 if ! wine_faults "$log" "$(basename "$exe")${*:+ $*} in $(basename "$prefix")"; then
-  [ "$rc" -ne 0 ] || rc=1
+  rc=1
 fi
 exit $rc

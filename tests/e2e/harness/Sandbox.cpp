@@ -6,6 +6,30 @@
 #include "platform/UniqueHandle.h"
 
 namespace e2e {
+namespace {
+
+constexpr wchar_t kFormResource[] = L"TFORM1";
+constexpr WORD kFormLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+
+struct ModuleTraits {
+  using Handle = HMODULE;
+  static Handle Empty() { return nullptr; }
+  static void Release(Handle module) { FreeLibrary(module); }
+};
+
+// The form resource of the program at path; nothing when it holds none.
+std::optional<std::string> ReadForm(const std::wstring& path) {
+  const velmor::UniqueHandle<ModuleTraits> module(
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  if (!module) return std::nullopt;
+  const HRSRC info = FindResourceExW(module.get(), RT_RCDATA, kFormResource, kFormLanguage);
+  const HGLOBAL loaded = info ? LoadResource(module.get(), info) : nullptr;
+  const auto* data = static_cast<const char*>(loaded ? LockResource(loaded) : nullptr);
+  if (!data) return std::nullopt;
+  return std::string(data, SizeofResource(module.get(), info));
+}
+
+}  // namespace
 
 Sandbox::Sandbox(const std::wstring& launcherName) {
   dir_ = temp_.MakeDir(L"launcher dir");
@@ -30,6 +54,21 @@ Sandbox::~Sandbox() {
       WaitForSingleObject(p.get(), 2000);
     }
   }
+}
+
+std::optional<std::string> Sandbox::Form() const { return ReadForm(launcher_); }
+
+void Sandbox::RewriteForm(std::string_view stream) const {
+  ASSERT_TRUE(Form()) << "the launcher holds no form resource to rewrite";
+  const HANDLE update = BeginUpdateResourceW(launcher_.c_str(), FALSE);
+  ASSERT_NE(update, nullptr) << "BeginUpdateResourceW failed: " << GetLastError();
+  std::string data(stream);
+  const BOOL changed = UpdateResourceW(update, RT_RCDATA, kFormResource, kFormLanguage, data.data(),
+                                       static_cast<DWORD>(data.size()));
+  const DWORD error = GetLastError();
+  ASSERT_TRUE(EndUpdateResourceW(update, !changed) && changed)
+      << "rewriting the form resource failed: " << (changed ? GetLastError() : error);
+  EXPECT_EQ(Form(), data) << "the rewritten form resource reads back otherwise";
 }
 
 void Sandbox::Hold() const { velmor::test::HoldStandIns(standInDir_); }

@@ -4,7 +4,9 @@
 // carry blanks on purpose: an unquoted runtime path would break on them.
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/StandIn.h"
@@ -24,6 +26,12 @@ class Sandbox {
   const std::wstring& Dir() const { return dir_; }  // ends in a backslash
   const std::wstring& LauncherPath() const { return launcher_; }
   const std::wstring& JavaHome() const { return javaHome_; }  // no trailing backslash
+
+  // The form resource of the launcher's copy; nothing when it holds none.
+  std::optional<std::string> Form() const;
+  // Replaces the copy's form resource; fails the test when the copy holds
+  // none or the new one does not read back.
+  void RewriteForm(std::string_view stream) const;
 
   // Stand-ins started after Hold() stay until Release().
   void Hold() const;

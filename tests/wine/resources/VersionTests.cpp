@@ -3,16 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "LauncherFixture.h"
+#include "Version.h"
 
 namespace velmor::test {
 namespace {
 
 using VersionTest = LauncherResources;
+
+// The version as the resource script takes it from the one place it is
+// written: four numbers, and the text that the string table carries.
+constexpr WORD kVersion[] = {VELMOR_VERSION_NUMBERS};
+static_assert(std::size(kVersion) == 4);
+constexpr DWORD kVersionMs = static_cast<DWORD>(kVersion[0]) << 16 | kVersion[1];
+constexpr DWORD kVersionLs = static_cast<DWORD>(kVersion[2]) << 16 | kVersion[3];
+const std::wstring kVersionText = L"" VELMOR_VERSION_TEXT;
+
+TEST_F(VersionTest, VersionTextSpellsTheVersionNumbers) {
+  std::wstring numbers;
+  for (const WORD part : kVersion) numbers += (numbers.empty() ? L"" : L".") + std::to_wstring(part);
+  EXPECT_EQ(kVersionText, numbers);
+}
 
 // One node of the version resource: length, value length, type, key, value,
 // children; each part aligned to four bytes.
@@ -76,15 +92,15 @@ TEST_F(VersionTest, ResourceHoldsOnlyTheTwoVersionStringsAndOneTranslation) {
   ASSERT_EQ(Keys(strings), std::vector<std::wstring>{L"040904E4"});
   const VersionNode& table = strings.children[0];
   ASSERT_EQ(Keys(table), (std::vector<std::wstring>{L"FileVersion", L"ProductVersion"}));
-  EXPECT_EQ(table.children[0].Text(), L"1.0.0.0");
-  EXPECT_EQ(table.children[1].Text(), L"1.0.0.0");
+  EXPECT_EQ(table.children[0].Text(), kVersionText);
+  EXPECT_EQ(table.children[1].Text(), kVersionText);
 
   const VersionNode& vars = root->children[1];
   ASSERT_EQ(Keys(vars), std::vector<std::wstring>{L"Translation"});
   EXPECT_EQ(vars.children[0].value, (std::vector<std::uint8_t>{0x09, 0x04, 0xE4, 0x04}));  // 0x0409, 1252
 }
 
-TEST_F(VersionTest, VersionApiReportsVersionOneForAWindowsApplication) {
+TEST_F(VersionTest, VersionApiReportsTheVersionForAWindowsApplication) {
   const std::wstring path = LauncherPath();
   DWORD ignored = 0;
   const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
@@ -99,10 +115,10 @@ TEST_F(VersionTest, VersionApiReportsVersionOneForAWindowsApplication) {
   VS_FIXEDFILEINFO fixed;
   std::memcpy(&fixed, value, sizeof fixed);
   EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed.dwFileVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed.dwFileVersionLS, 0u);
-  EXPECT_EQ(fixed.dwProductVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed.dwProductVersionLS, 0u);
+  EXPECT_EQ(fixed.dwFileVersionMS, kVersionMs);
+  EXPECT_EQ(fixed.dwFileVersionLS, kVersionLs);
+  EXPECT_EQ(fixed.dwProductVersionMS, kVersionMs);
+  EXPECT_EQ(fixed.dwProductVersionLS, kVersionLs);
   EXPECT_EQ(fixed.dwFileFlagsMask, 0u);
   EXPECT_EQ(fixed.dwFileFlags, 0u);
   EXPECT_EQ(fixed.dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
@@ -121,7 +137,7 @@ TEST_F(VersionTest, VersionApiReportsVersionOneForAWindowsApplication) {
   for (const wchar_t* name : {L"FileVersion", L"ProductVersion"}) {
     const std::wstring query = std::wstring(L"\\StringFileInfo\\040904E4\\") + name;
     ASSERT_TRUE(::VerQueryValueW(block.data(), query.c_str(), &value, &length));
-    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"1.0.0.0");
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), kVersionText);
   }
   EXPECT_FALSE(::VerQueryValueW(block.data(), L"\\StringFileInfo\\040904E4\\CompanyName", &value, &length));
 }

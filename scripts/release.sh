@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# release.sh [--no-tests] [--sign CERT.pfx [--url URL] [--timestamp URL]]
+# Makes the release of the commit checked out, which must have no uncommitted
+# changes: builds everything afresh in build-release/ (CMake preset
+# "release"), runs the end-to-end suites under Wine against that launcher
+# (unless --no-tests: then only the launcher is built), and writes dist/
+# afresh:
+#   dist/VelmorLauncher-<version>.zip  VelmorLauncher.exe and README.txt
+#   dist/VelmorLauncher.exe            the same executable, on its own
+#   dist/SHA256SUMS                    the SHA-256 of both (sha256sum -c)
+# The version is the one written in resources/Version.h.
+# One commit gives the same bytes every time: the launcher's build is
+# reproducible, and the zip lists its files in a fixed order, with the
+# commit's time, fixed permissions and no extra attributes.
+# --sign signs the launcher with Authenticode (scripts/sign.sh: the password
+# from the file named by VELMOR_SIGN_PASSWORD_FILE, or VELMOR_SIGN_PASSWORD),
+# dated with the commit's time, so that one commit signed twice with one
+# certificate gives the same bytes too; --url puts a web address into the
+# signature, --timestamp URL has that time-stamp authority countersign it
+# (needs a network). The SHA-256 of the unsigned launcher is printed as well:
+# removing the signature gives exactly those bytes back.
+set -euo pipefail
+usage() { echo "usage: $0 [--no-tests] [--sign CERT.pfx [--url URL] [--timestamp URL]]" >&2; exit 2; }
+tests=yes cert='' sign_args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --no-tests) tests=no; shift ;;
+    --sign) [ $# -ge 2 ] || usage; cert=$2; shift 2 ;;
+    --url|--timestamp) [ $# -ge 2 ] || usage; sign_args+=("$1" "$2"); shift 2 ;;
+    *) usage ;;
+  esac
+done
+if [ -z "$cert" ] && [ ${#sign_args[@]} -gt 0 ]; then usage; fi
+if [ -n "$cert" ]; then
+  [ -f "$cert" ] || { echo "$0: no certificate file $cert" >&2; exit 1; }
+  cert=$(realpath "$cert")
+  # Found out now, not after the build.
+  if [ -z "${VELMOR_SIGN_PASSWORD_FILE:-}" ] && [ -z "${VELMOR_SIGN_PASSWORD+set}" ]; then
+    echo "$0: set VELMOR_SIGN_PASSWORD_FILE (a file holding the certificate's password) or VELMOR_SIGN_PASSWORD" >&2
+    exit 1
+  fi
+  if [ -n "${VELMOR_SIGN_PASSWORD_FILE:-}" ]; then
+    VELMOR_SIGN_PASSWORD_FILE=$(realpath "$VELMOR_SIGN_PASSWORD_FILE")
+  fi
+fi
+cd "$(dirname "$0")/.."
+
+# A release is a commit: anything not committed would be in the build but in
+# no commit.
+if [ -n "$(git status --porcelain)" ]; then
+  echo "$0: the work tree has uncommitted changes; commit or stash them first:" >&2
+  git status --short >&2
+  exit 1
+fi
+version=$(sed -n 's/^#define VELMOR_VERSION_TEXT "\([0-9][0-9.]*\)"[[:space:]]*$/\1/p' resources/Version.h)
+if ! [[ $version =~ ^[0-9]+(\.[0-9]+)*$ ]]; then
+  echo "$0: found no version (#define VELMOR_VERSION_TEXT \"N.N.N.N\") in resources/Version.h" >&2
+  exit 1
+fi
+commit=$(git rev-parse HEAD)
+commit_time=$(git log -1 --format=%ct HEAD)
+
+scripts/install-deps.sh
+build="build-release"
+rm -rf "$build"
+cmake --preset release
+if [ $tests = yes ]; then
+  cmake --build --preset release
+  ctest --preset release
+else
+  cmake --build --preset release --target windows
+fi
+built=$build/windows/bin/VelmorLauncher.exe
+
+package=$build/package
+mkdir -p "$package"
+if [ -n "$cert" ]; then
+  scripts/sign.sh --time "$commit_time" "${sign_args[@]}" "$cert" "$built" "$package/VelmorLauncher.exe"
+else
+  cp "$built" "$package/VelmorLauncher.exe"
+fi
+# For the people who install it; CRLF, for any Windows text editor.
+sed 's/$/\r/' >"$package/README.txt" <<EOF
+Velmor Launcher $version
+
+VelmorLauncher.exe starts Velmor: it finds the Java runtime installed on the
+computer and runs Velmor.jar with it, hidden.
+
+Where it goes
+  Put VelmorLauncher.exe in the folder that holds Velmor.jar, and point the
+  shortcuts at it. It needs nothing else beside it: no DLLs, no settings.
+  Prefer a folder that users cannot write to, such as one under Program Files.
+
+What it needs
+  Windows 7 or later, 32- or 64-bit.
+  A Java runtime registered by its installer under
+  HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment (as Java 8
+  and earlier register themselves); on 64-bit Windows a 32-bit runtime is
+  preferred. Without one the window says that Java was not found, and
+  Start Velmor stays disabled.
+
+Checking the download
+  SHA256SUMS, published beside the zip, holds the SHA-256 of the zip and of
+  VelmorLauncher.exe; compare with, in a command prompt:
+    certutil -hashfile VelmorLauncher.exe SHA256
+  A signed launcher shows its signer in the file's Properties, under
+  Digital Signatures, or in PowerShell:
+    Get-AuthenticodeSignature .\\VelmorLauncher.exe
+EOF
+names=(VelmorLauncher.exe README.txt)
+for name in "${names[@]}"; do
+  chmod 0644 "$package/$name"
+  touch -d "@$commit_time" "$package/$name"
+done
+
+rm -rf dist
+mkdir dist
+dist=$PWD/dist
+zip_name=VelmorLauncher-$version.zip
+# zip stores local times: UTC makes them the same on every machine. -X leaves
+# out the owner and extra time fields, -D the folder entries.
+(cd "$package" && TZ=UTC zip -X -D -q "$dist/$zip_name" "${names[@]}")
+cp -p "$package/VelmorLauncher.exe" dist/
+(cd dist && sha256sum "$zip_name" VelmorLauncher.exe >SHA256SUMS)
+
+echo
+echo "Velmor Launcher $version, commit $commit ($(TZ=UTC date -d "@$commit_time" '+%Y-%m-%d %H:%M:%S UTC'))"
+for file in "$zip_name" VelmorLauncher.exe SHA256SUMS; do
+  printf 'wrote dist/%-28s %9d bytes\n' "$file" "$(stat -c %s "dist/$file")"
+done
+echo "SHA-256:"
+sed 's/^/  /' dist/SHA256SUMS
+if [ -n "$cert" ]; then
+  echo "  $(sha256sum "$built" | cut -d' ' -f1)  VelmorLauncher.exe before signing ($(stat -c %s "$built") bytes)"
+fi

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# sign.sh [--url URL] [--timestamp URL] [--time UNIX_TIME] CERT.pfx IN.exe OUT.exe
+# Signs a Windows executable with Authenticode (osslsigncode, SHA-256),
+# naming the product and, with --url, a web address in the signature.
+# The certificate's password comes from the file named by
+# VELMOR_SIGN_PASSWORD_FILE or from VELMOR_SIGN_PASSWORD, never from the
+# command line, where every user of the machine could read it.
+# --timestamp asks a time-stamp authority (RFC 3161) to countersign, so that
+# the signature stays valid after the certificate expires; it needs a network
+# and is off by default. --time fixes the signing time that the signature
+# records (default: now); with the same time and certificate, signing the same
+# file again gives the same bytes.
+# Fails unless removing the signature again gives IN.exe back byte for byte:
+# the signed file is the input plus a signature, nothing else.
+set -euo pipefail
+usage() { echo "usage: $0 [--url URL] [--timestamp URL] [--time UNIX_TIME] CERT.pfx IN.exe OUT.exe" >&2; exit 2; }
+url='' timestamp='' time=''
+while [ $# -gt 0 ]; do
+  case $1 in
+    --url) [ $# -ge 2 ] || usage; url=$2; shift 2 ;;
+    --timestamp) [ $# -ge 2 ] || usage; timestamp=$2; shift 2 ;;
+    --time) [ $# -ge 2 ] || usage; time=$2; shift 2 ;;
+    -*) usage ;;
+    *) break ;;
+  esac
+done
+[ $# -eq 3 ] || usage
+cert=$1 in=$2 out=$3
+[ -f "$cert" ] || { echo "$0: no certificate file $cert" >&2; exit 1; }
+[ -f "$in" ] || { echo "$0: no file $in" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if [ -n "${VELMOR_SIGN_PASSWORD_FILE:-}" ]; then
+  passfile=$VELMOR_SIGN_PASSWORD_FILE
+  [ -f "$passfile" ] || { echo "$0: VELMOR_SIGN_PASSWORD_FILE names no file: $passfile" >&2; exit 1; }
+elif [ -n "${VELMOR_SIGN_PASSWORD+set}" ]; then
+  # osslsigncode reads a password from a file only; this one is private to
+  # us and removed on exit.
+  passfile=$work/password
+  (umask 077 && printf '%s' "$VELMOR_SIGN_PASSWORD" >"$passfile")
+else
+  echo "$0: set VELMOR_SIGN_PASSWORD_FILE (a file holding the certificate's password) or VELMOR_SIGN_PASSWORD" >&2
+  exit 1
+fi
+
+args=(-pkcs12 "$cert" -readpass "$passfile" -h sha256 -n "Velmor Launcher")
+[ -z "$url" ] || args+=(-i "$url")
+[ -z "$timestamp" ] || args+=(-ts "$timestamp")
+[ -z "$time" ] || args+=(-time "$time")
+rm -f "$out"
+if ! osslsigncode sign "${args[@]}" -in "$in" -out "$work/signed.exe" >"$work/log" 2>&1; then
+  cat "$work/log" >&2
+  echo "$0: signing $in failed" >&2
+  exit 1
+fi
+osslsigncode remove-signature -in "$work/signed.exe" -out "$work/unsigned.exe" >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
+if ! cmp -s "$in" "$work/unsigned.exe"; then
+  echo "$0: without its signature the signed file is not $in again" >&2
+  exit 1
+fi
+mv "$work/signed.exe" "$out"
