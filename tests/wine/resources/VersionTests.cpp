@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LauncherFixture.h"
@@ -22,7 +23,7 @@ constexpr WORD kVersion[] = {VELMOR_VERSION_NUMBERS};
 static_assert(std::size(kVersion) == 4);
 constexpr DWORD kVersionMs = static_cast<DWORD>(kVersion[0]) << 16 | kVersion[1];
 constexpr DWORD kVersionLs = static_cast<DWORD>(kVersion[2]) << 16 | kVersion[3];
-const std::wstring kVersionText = L"" VELMOR_VERSION_TEXT;
+constexpr std::wstring_view kVersionText = L"" VELMOR_VERSION_TEXT;
 
 TEST_F(VersionTest, VersionTextSpellsTheVersionNumbers) {
   std::wstring numbers;
