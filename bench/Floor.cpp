@@ -50,16 +50,16 @@ void AddControls(HWND window, HINSTANCE instance) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int nShowCmd) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = FloorProc;
-  windowClass.hInstance = instance;
+  windowClass.hInstance = hInstance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = L"VelmorFloor";
 #ifdef VELMOR_FLOOR_CONTROLS
-  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+  windowClass.hIcon = LoadIconW(hInstance, L"MAINICON");
   windowClass.hIconSm = windowClass.hIcon;
 #endif
   if (!RegisterClassExW(&windowClass)) return 1;
@@ -74,12 +74,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   const int top = work.top + (work.bottom - work.top - height) / 2;
 
   HWND window = CreateWindowExW(kExStyle, windowClass.lpszClassName, L"Velmor Floor", kStyle,
-                                left, top, width, height, nullptr, nullptr, instance, nullptr);
+                                left, top, width, height, nullptr, nullptr, hInstance, nullptr);
   if (!window) return 1;
 #ifdef VELMOR_FLOOR_CONTROLS
-  AddControls(window, instance);
+  AddControls(window, hInstance);
 #endif
-  ShowWindow(window, show);
+  ShowWindow(window, nShowCmd);
   UpdateWindow(window);
 
   MSG message;

@@ -18,12 +18,13 @@ cmake --build "$build"
 
 # The Windows builds again with Clang, in a second folder: the Wine tests
 # (end-to-end and Windows test programs, both prefixes) run against its
-# launcher, and its launcher is built twice to the same bytes. The unit tests
-# and host tools do not depend on the Windows compiler and ran above.
+# launcher, its launcher is built twice to the same bytes, and the static
+# analysis (label lint) checks what Clang compiled. The unit tests and host
+# tools do not depend on the Windows compiler and ran above.
 clang_build=$build-clang
 cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_WINDOWS_COMPILER=clang
 cmake --build "$clang_build" --target windows_tests
-(cd "$clang_build" && ctest --output-on-failure -j2 -L '^(wine|build)$' -LE screenshots "$@")
+(cd "$clang_build" && ctest --output-on-failure -j2 -L '^(wine|build|lint)$' -LE 'screenshots|release' "$@")
 
 # The host side once more, built by Clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer (any report fails) and without the Windows

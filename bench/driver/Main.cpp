@@ -21,7 +21,7 @@ bool SetString(HKEY root, const wchar_t* path, const wchar_t* name, const std::w
     return false;
   }
   const velmor::UniqueHKey key(created);
-  const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+  const auto bytes = static_cast<DWORD>(value.size() + 1) * sizeof(wchar_t);
   return RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
          ERROR_SUCCESS;
 }

@@ -50,6 +50,7 @@ void MeasureCpu(Program& launcher, const std::vector<IdleReference>& references,
   }
   const auto launcherBefore = CpuMs(launcher.Id());
   std::vector<std::optional<double>> referencesBefore;
+  referencesBefore.reserve(references.size());
   for (const IdleReference& r : references) referencesBefore.push_back(CpuMs(r.program->Id()));
   const double begin = NowMs();
   WaitForSingleObject(child.get(), waitMs + 15000);

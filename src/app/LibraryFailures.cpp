@@ -20,7 +20,7 @@
 
 #include "core/Exceptions.h"
 
-namespace std {
+namespace std {  // NOLINT(cert-dcl58-cpp): these stand in for the library's own definitions, as said above
 
 void __throw_bad_alloc() { throw std::bad_alloc(); }
 
@@ -30,7 +30,9 @@ void __throw_length_error(const char*) { throw std::bad_alloc(); }
 
 void __throw_logic_error(const char*) { throw velmor::Exception(u"Invalid operation"); }
 
-void __throw_out_of_range_fmt(const char*, ...) { throw velmor::Exception(u"Index out of range"); }
+void __throw_out_of_range_fmt(const char*, ...) {  // NOLINT(cert-dcl50-cpp): the library declares it variadic
+  throw velmor::Exception(u"Index out of range");
+}
 
 void __throw_bad_function_call() { throw velmor::Exception(u"Empty function called"); }
 

@@ -27,7 +27,7 @@ Text DecodeWindows1252(std::string_view bytes);
 std::optional<Text> DecodeUtf8(std::string_view bytes);
 
 // Appends a code point as one or two UTF-16 code units.
-void AppendCodePoint(Text& out, char32_t codePoint);
+void AppendCodePoint(Text& out, char32_t cp);
 
 // ASCII-only widening for diagnostic texts.
 Text Widen(std::string_view ascii);

@@ -30,7 +30,7 @@ double ExtendedToDouble(const std::uint8_t* p) {
   for (int i = 7; i >= 0; --i) mantissa = (mantissa << 8) | p[i];
   const unsigned signExp = p[8] | (p[9] << 8);
   const bool negative = (signExp & 0x8000) != 0;
-  const int exponent = signExp & 0x7FFF;
+  const int exponent = static_cast<int>(signExp & 0x7FFF);
   double value;
   if (exponent == 0x7FFF) {
     value = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity()

@@ -2,9 +2,6 @@
 
 namespace velmor {
 
-const Text kNotFoundText =
-    u"Java not found. Please, download and install JRE (or JDK) from https://www.java.com/download/";
-
 namespace {
 
 constexpr char16_t kVersionKey[] = u"Software\\JavaSoft\\Java Runtime Environment";

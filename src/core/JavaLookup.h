@@ -17,7 +17,8 @@ struct LauncherState {
 
 // Held in JavaHome while no Java home is known; compared exactly.
 inline constexpr char16_t kNotFoundMarker[] = u"none";
-extern const Text kNotFoundText;
+inline constexpr char16_t kNotFoundText[] =
+    u"Java not found. Please, download and install JRE (or JDK) from https://www.java.com/download/";
 
 // What the lookup changes on the window.
 class LookupView {

@@ -45,7 +45,7 @@ class TApplication : public Window {
   void HandleException() noexcept;
 
  private:
-  void AdoptForm(std::unique_ptr<TForm> form);
+  void AdoptForm(std::unique_ptr<TForm> owned);
   bool ProcessMessage();
 
   HICON icon_ = nullptr;

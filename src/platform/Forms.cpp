@@ -337,7 +337,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
-      const auto dc = reinterpret_cast<HDC>(wParam);
+      auto* const dc = reinterpret_cast<HDC>(wParam);
       if (const TControl* control = ControlOf(reinterpret_cast<HWND>(lParam)))
         SetTextColor(dc, ColorToRGB(control->TextColor()));
       SetBkColor(dc, ColorToRGB(color_));

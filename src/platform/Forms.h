@@ -124,7 +124,7 @@ constexpr FormField Field(std::string_view name, TLabel* F::*member) {
 }
 
 template <class F>
-FormHandler Handler(std::string_view name, void (F::*handler)(TObject*)) {
+FormHandler Handler(std::string_view name, void (F::*handler)(TObject*)) noexcept {
   return {name, static_cast<TNotifyEvent>(handler)};
 }
 

@@ -12,7 +12,7 @@ class UniqueHandle {
  public:
   using Handle = typename Traits::Handle;
 
-  UniqueHandle() = default;
+  UniqueHandle() noexcept = default;
   explicit UniqueHandle(Handle handle) : handle_(handle) {}
   ~UniqueHandle() { reset(); }
   UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}

@@ -52,9 +52,9 @@ void Window::CreateWindowHandle(const wchar_t* className, HICON icon, const Text
     wc.lpszClassName = className;
     if (!RegisterClassExW(&wc)) throw Exception(u"Cannot register window class " + ToText(className));
   }
-  CreateWindowExW(exStyle, className, W(caption), style, bounds.left, bounds.top, bounds.right - bounds.left,
-                  bounds.bottom - bounds.top, owner, nullptr, instance, this);
-  if (!hwnd_) throw Exception(u"Error creating window of class " + ToText(className));
+  const HWND created = CreateWindowExW(exStyle, className, W(caption), style, bounds.left, bounds.top,
+                                      bounds.right - bounds.left, bounds.bottom - bounds.top, owner, nullptr, instance, this);
+  if (!created || !hwnd_) throw Exception(u"Error creating window of class " + ToText(className));
 }
 
 LRESULT Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) { return DefaultProc(message, wParam, lParam); }

@@ -85,25 +85,25 @@ std::string WithoutControl(const std::string& form, std::string_view control) {
 // shown.
 struct StartupFailureCase {
   const char* name;
-  std::string (*spoil)(std::string form);  // empty when the form does not allow it
+  std::string (*spoil)(const std::string& form);  // empty when the form does not allow it
   const wchar_t* text;
 };
 
-const StartupFailureCase kStartupFailures[] = {
-    {"NotAFormStream", [](std::string) { return std::string("not a form"); }, L"Invalid stream format."},
-    {"StreamCutShort", [](std::string form) { return form.substr(0, form.size() / 2); }, L"Stream read error."},
+const StartupFailureCase kStartupFailures[] = {  // NOLINT(cert-err58-cpp): function pointers only; the lambdas run in tests
+    {"NotAFormStream", [](const std::string&) { return std::string("not a form"); }, L"Invalid stream format."},
+    {"StreamCutShort", [](const std::string& form) { return form.substr(0, form.size() / 2); }, L"Stream read error."},
     {"FormOfAnotherClass",
-     [](std::string form) {
+     [](const std::string& form) {
        const auto at = form.find("TForm1");
-       return at == std::string::npos ? std::string() : form.replace(at, 6, "TForm2");
+       return at == std::string::npos ? std::string() : std::string(form).replace(at, 6, "TForm2");
      },
      L"Resource of TForm1 describes class TForm2."},
-    {"WithoutBtnStart", [](std::string form) { return WithoutControl(form, "btnStart"); },
+    {"WithoutBtnStart", [](const std::string& form) { return WithoutControl(form, "btnStart"); },
      L"Field btnStart has no control."},
-    {"WithoutLabel1", [](std::string form) { return WithoutControl(form, "Label1"); }, L"Field Label1 has no control."},
-    {"WithoutLbJavaHome", [](std::string form) { return WithoutControl(form, "lbJavaHome"); },
+    {"WithoutLabel1", [](const std::string& form) { return WithoutControl(form, "Label1"); }, L"Field Label1 has no control."},
+    {"WithoutLbJavaHome", [](const std::string& form) { return WithoutControl(form, "lbJavaHome"); },
      L"Field lbJavaHome has no control."},
-    {"WithoutBtnExit", [](std::string form) { return WithoutControl(form, "btnExit"); },
+    {"WithoutBtnExit", [](const std::string& form) { return WithoutControl(form, "btnExit"); },
      L"Field btnExit has no control."},
 };
 

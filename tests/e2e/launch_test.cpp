@@ -146,7 +146,7 @@ struct MissingPrerequisite {
 std::wstring RuntimeOf(const Sandbox& s) { return s.JavaHome() + L"\\bin\\javaw.exe"; }
 std::wstring JarOf(const Sandbox& s) { return s.Dir() + L"Velmor.jar"; }
 
-const MissingPrerequisite kMissing[] = {
+const MissingPrerequisite kMissing[] = {  // NOLINT(cert-err58-cpp): function pointers only; the lambdas run in tests
     {"Runtime", [](const Sandbox& s) { MoveFileW(RuntimeOf(s).c_str(), (RuntimeOf(s) + L".away").c_str()); },
      [](const Sandbox& s) { MoveFileW((RuntimeOf(s) + L".away").c_str(), RuntimeOf(s).c_str()); }},
     {"Jar", [](const Sandbox& s) { DeleteFileW(JarOf(s).c_str()); },

@@ -26,7 +26,9 @@ RegEntry Home(View view, const std::wstring& home, DWORD type = REG_SZ) {
 constexpr View k32 = View::Bits32;
 constexpr View k64 = View::Bits64;
 
-const LookupCase kCases[] = {
+// Built when the tests are registered, not while statics are: it allocates.
+std::vector<LookupCase> Cases() {
+  return {
     {"Registered32", false, {Version(k32), Home(k32, L"C:\\Java\\jre32")}, L"C:\\Java\\jre32", true},
     {"Registered64Only", true, {Version(k64), Home(k64, L"C:\\Java\\jre64")}, L"C:\\Java\\jre64", true},
     {"BothViewsPrefer32",
@@ -54,7 +56,8 @@ const LookupCase kCases[] = {
      L"%ProgramFiles%\\Java\\jre",
      true},
     {"TextEndsAtEmbeddedNull", false, {Version(k32), Home(k32, L"C:\\Java\\jre\0junk"s)}, L"C:\\Java\\jre", true},
-};
+  };
+}
 
 class LookupOutcome : public testing::TestWithParam<LookupCase> {};
 
@@ -76,7 +79,7 @@ TEST_P(LookupOutcome, WindowShowsIt) {
   EXPECT_EQ(Style(main.window) & WS_MAXIMIZEBOX, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Registry, LookupOutcome, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Registry, LookupOutcome, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
 
 }  // namespace

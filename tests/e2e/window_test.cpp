@@ -139,7 +139,7 @@ struct IdleEnd {
   void (*act)(const MainWindow&);
 };
 
-const IdleEnd kIdleEnds[] = {
+const IdleEnd kIdleEnds[] = {  // NOLINT(cert-err58-cpp): function pointers only; the lambdas run in tests
     {"ExitButton", [](const MainWindow& m) { m.ClickExit(); }},
     // What a window manager or a taskbar sends; no input reaches it here.
     {"CloseMessage", [](const MainWindow& m) { PostMessageW(m.window, WM_CLOSE, 0, 0); }},

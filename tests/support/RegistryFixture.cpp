@@ -79,7 +79,7 @@ bool SetRegistryValue(RegView view, const std::wstring& key, const std::wstring&
 bool SetRegistryString(RegView view, const std::wstring& key, const std::wstring& name, const std::wstring& text,
                        DWORD type) {
   return SetRegistryValue(view, key, name, type, text.c_str(),
-                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+                          static_cast<DWORD>(text.size() + 1) * sizeof(wchar_t));
 }
 
 bool SetRegistryDword(RegView view, const std::wstring& key, const std::wstring& name, DWORD value) {
@@ -102,14 +102,15 @@ bool DeleteRegistryTree(RegView view, const std::wstring& key) {
   std::vector<std::wstring> subkeys;
   wchar_t name[256];
   for (DWORD i = 0;; ++i) {
-    DWORD length = static_cast<DWORD>(std::size(name));
+    auto length = static_cast<DWORD>(std::size(name));
     if (RegEnumKeyExW(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     subkeys.emplace_back(name, length);
   }
   RegCloseKey(handle);
 
   bool ok = true;
-  for (const auto& subkey : subkeys) ok = DeleteRegistryTree(view, key + L"\\" + subkey) && ok;
+  const std::wstring parent = key + L"\\";
+  for (const auto& subkey : subkeys) ok = DeleteRegistryTree(view, parent + subkey) && ok;
   return Check(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), Bits(view), 0), "RegDeleteKeyExW", key) && ok;
 }
 

@@ -21,7 +21,7 @@ std::wstring ReadUtf16File(const std::wstring& path) {
   if (::GetFileSizeEx(file, &size) && size.QuadPart < (1 << 20)) {
     text.resize(static_cast<std::size_t>(size.QuadPart) / sizeof(wchar_t));
     DWORD read = 0;
-    if (!::ReadFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr)) read = 0;
+    if (!::ReadFile(file, text.data(), static_cast<DWORD>(text.size()) * sizeof(wchar_t), &read, nullptr)) read = 0;
     text.resize(read / sizeof(wchar_t));
   }
   ::CloseHandle(file);
@@ -96,6 +96,7 @@ std::vector<StandInRecord> ReadStandInRecords(const std::wstring& dir) {
     return ::CompareFileTime(&a.created, &b.created) < 0;
   });
   std::vector<StandInRecord> records;
+  records.reserve(found.size());
   for (auto& f : found) records.push_back(std::move(f.record));
   return records;
 }

@@ -74,7 +74,7 @@ std::wstring TempDir::MakeDir(std::wstring_view relative) const {
 }
 
 std::wstring TempDir::WriteFile(std::wstring_view relative, std::string_view contents) const {
-  const std::wstring full = path_ + std::wstring(relative);
+  std::wstring full = path_ + std::wstring(relative);
   MakeDirs(full.substr(0, full.find_last_of(L'\\') + 1));
   if (!test::WriteFile(full, contents)) throw std::runtime_error("cannot write a test file");
   return full;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/Text.h"
@@ -24,7 +25,8 @@ std::vector<std::uint8_t> Utf16Bytes(std::basic_string_view<Char> text, bool ter
   std::vector<std::uint8_t> bytes;
   bytes.reserve((text.size() + 1) * 2);
   for (const Char c : text) {
-    const auto unit = static_cast<std::uint16_t>(c);
+    // Through the unsigned type of the same width: the host's wchar_t is signed.
+    const auto unit = static_cast<std::uint16_t>(static_cast<std::make_unsigned_t<Char>>(c));
     bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
     bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
   }

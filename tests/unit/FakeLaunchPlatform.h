@@ -30,12 +30,12 @@ class FakeLaunchPlatform : public LaunchPlatform {
   std::vector<StartRequest> requests;
 
   // The n-th start (from 1) hands out process handle n*10+1 and thread handle n*10+2.
-  static ProcessHandle ProcessOf(int start) { return static_cast<ProcessHandle>(start * 10 + 1); }
-  static ProcessHandle ThreadOf(int start) { return static_cast<ProcessHandle>(start * 10 + 2); }
+  static ProcessHandle ProcessOf(int start) { return static_cast<ProcessHandle>(start) * 10 + 1; }
+  static ProcessHandle ThreadOf(int start) { return static_cast<ProcessHandle>(start) * 10 + 2; }
 
   bool FileExists(const Text& path) override {
     calls.push_back("exists " + Narrow(path));
-    return existingFiles.count(path) != 0;
+    return existingFiles.contains(path);
   }
 
   std::optional<StartedProcess> StartProcess(StartRequest& request) override {
@@ -57,7 +57,7 @@ class FakeLaunchPlatform : public LaunchPlatform {
   }
 
   void ProcessMessages() override {
-    calls.push_back("messages");
+    calls.emplace_back("messages");
     if (onProcessMessages) onProcessMessages();
   }
 

@@ -20,12 +20,12 @@ using fake::View;
 
 constexpr std::uint32_t kRead = reg::kKeyRead;
 constexpr std::uint32_t kRead64 = reg::kKeyRead | reg::kKeyWow64_64Key;
-const Text kVer = u"Software\\JavaSoft\\Java Runtime Environment";
-const Text kWowVer = u"Software\\WOW6432node\\JavaSoft\\Java Runtime Environment";
-const Text kExe = u"C:\\Program Files\\Velmor\\VelmorLauncher.exe";
-const Text kExeDir = u"C:\\Program Files\\Velmor\\";
+constexpr char16_t kVer[] = u"Software\\JavaSoft\\Java Runtime Environment";
+constexpr char16_t kWowVer[] = u"Software\\WOW6432node\\JavaSoft\\Java Runtime Environment";
+constexpr char16_t kExe[] = u"C:\\Program Files\\Velmor\\VelmorLauncher.exe";
+constexpr char16_t kExeDir[] = u"C:\\Program Files\\Velmor\\";
 
-Text Home(const Text& version) { return kVer + u"\\" + version; }
+Text Home(const Text& version) { return Text(kVer) + u"\\" + version; }
 OpenCall V(std::uint32_t access, bool opened) { return {kVer, access, opened}; }
 OpenCall W(bool opened) { return {kWowVer, kRead, opened}; }
 OpenCall H(const Text& version, std::uint32_t access, bool opened) { return {Home(version), access, opened}; }
@@ -49,11 +49,11 @@ struct LookupRun {
 };
 
 // Runs the lookup; wow64 gives the answer to each question in turn.
-void Lookup(LookupRun& run, FakeRegistry& registry, std::vector<bool> wow64) {
+void Lookup(LookupRun& run, FakeRegistry& registry, const std::vector<bool>& wow64) {
   const LookupEnvironment env{
       registry,
       [&run, wow64] { return wow64.at(run.wow64Questions++); },
-      [] { return kExe; },
+      [] { return Text(kExe); },
   };
   RunJavaLookup(run.state, run.view, env);
 }

@@ -1,6 +1,7 @@
 // formc INPUT.form OUTPUT.bin: turns the text form of a window into the binary
 // form stream that the launcher loads from its resources.
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -26,13 +27,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: formc INPUT.form OUTPUT.bin\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "formc: cannot open " << argv[1] << "\n";
-    return 1;
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   try {
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+      std::cerr << "formc: cannot open " << argv[1] << "\n";
+      return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto form = velmor::form::ParseText(text);
     const auto binary = velmor::form::WriteBinary(form);
     // Read it back so that a writer fault fails the build, not the launcher.
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     }
   } catch (const velmor::Exception& e) {
     std::cerr << argv[1] << ": " << Narrow(e.Message()) << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "formc: " << argv[1] << ": " << e.what() << "\n";
     return 1;
   }
   return 0;

@@ -57,7 +57,7 @@ std::vector<std::uint8_t> EncodeDib(const std::vector<Rgba>& pixels, int size, i
   static const Palette palette;
   const int colourRow = RowBytes(size * bitCount);
   const int maskRow = RowBytes(size);
-  const std::uint32_t imageBytes = static_cast<std::uint32_t>((colourRow + maskRow) * size);
+  const auto imageBytes = static_cast<std::uint32_t>((colourRow + maskRow) * size);
 
   std::vector<std::uint8_t> out;
   Put32(out, 40);  // BITMAPINFOHEADER
@@ -105,7 +105,7 @@ std::vector<std::uint8_t> EncodeIco(const std::vector<IconImage>& images) {
   Put16(out, 0);
   Put16(out, 1);  // icon, not cursor
   Put16(out, static_cast<unsigned>(images.size()));
-  std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+  auto offset = static_cast<std::uint32_t>(6 + 16 * images.size());
   for (const auto& image : images) {
     const auto side = static_cast<std::uint8_t>(image.size >= 256 ? 0 : image.size);  // 0 means 256
     out.insert(out.end(), {side, side, 0, 0});

@@ -25,7 +25,7 @@ double NowMs() {
   LARGE_INTEGER frequency, counter;
   ::QueryPerformanceFrequency(&frequency);
   ::QueryPerformanceCounter(&counter);
-  return counter.QuadPart * 1000.0 / frequency.QuadPart;
+  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
 // A message-only window that notes when each posted WM_APP is handled.

@@ -19,11 +19,11 @@ namespace {
 using test::RegView;
 using test::SetRegistryString;
 
-const std::wstring kJre = L"Software\\JavaSoft\\Java Runtime Environment";
+constexpr wchar_t kJre[] = L"Software\\JavaSoft\\Java Runtime Environment";
 
 void Register(RegView view, const std::wstring& version, const std::wstring& home) {
   ASSERT_TRUE(SetRegistryString(view, kJre, L"CurrentVersion", version));
-  ASSERT_TRUE(SetRegistryString(view, kJre + L"\\" + version, L"JavaHome", home));
+  ASSERT_TRUE(SetRegistryString(view, std::wstring(kJre) + L"\\" + version, L"JavaHome", home));
 }
 
 struct RecordingView : LookupView {

@@ -125,7 +125,7 @@ std::string Attribute(std::string_view xml, std::string_view element, std::strin
 }
 
 TEST_F(ResourceTest, ManifestAsksForCommonControlsSixAndNoElevationOnly) {
-  const auto manifestId = MAKEINTRESOURCEW(1);
+  auto* const manifestId = MAKEINTRESOURCEW(1);
   EXPECT_EQ(ResourceLanguages(module(), RT_MANIFEST, manifestId), std::vector<WORD>{kEnglishUs});
   const std::string_view xml = AsText(ResourceData(module(), RT_MANIFEST, manifestId, kEnglishUs));
   ASSERT_FALSE(xml.empty()) << "no manifest 1 in language 1033";

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LauncherFixture.h"
@@ -22,7 +23,7 @@ constexpr WORD kVersion[] = {VELMOR_VERSION_NUMBERS};
 static_assert(std::size(kVersion) == 4);
 constexpr DWORD kVersionMs = static_cast<DWORD>(kVersion[0]) << 16 | kVersion[1];
 constexpr DWORD kVersionLs = static_cast<DWORD>(kVersion[2]) << 16 | kVersion[3];
-const std::wstring kVersionText = L"" VELMOR_VERSION_TEXT;
+constexpr std::wstring_view kVersionText = L"" VELMOR_VERSION_TEXT;
 
 TEST_F(VersionTest, VersionTextSpellsTheVersionNumbers) {
   std::wstring numbers;
@@ -60,7 +61,8 @@ std::optional<VersionNode> ParseNode(std::span<const std::uint8_t> data, std::si
   at = Align4(at + 2);
   const std::size_t valueBytes = isText ? valueLength * 2 : valueLength;
   if (at + valueBytes > end) return std::nullopt;
-  node.value.assign(data.begin() + at, data.begin() + at + valueBytes);
+  const auto value = data.subspan(at, valueBytes);
+  node.value.assign(value.begin(), value.end());
   for (at = Align4(at + valueBytes); at < end; at = Align4(at)) {
     auto child = ParseNode(data, at, end);
     if (!child) return std::nullopt;
@@ -77,7 +79,7 @@ std::vector<std::wstring> Keys(const VersionNode& node) {
 }
 
 TEST_F(VersionTest, ResourceHoldsOnlyTheTwoVersionStringsAndOneTranslation) {
-  const auto versionId = MAKEINTRESOURCEW(1);
+  auto* const versionId = MAKEINTRESOURCEW(1);
   EXPECT_EQ(ResourceLanguages(module(), RT_VERSION, versionId), std::vector<WORD>{kEnglishUs});
   const auto data = ResourceData(module(), RT_VERSION, versionId, kEnglishUs);
   ASSERT_FALSE(data.empty()) << "no version resource 1 in language 1033";

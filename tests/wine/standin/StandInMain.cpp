@@ -65,7 +65,7 @@ void WriteRecord(const std::wstring& path, const std::wstring& text) {
   const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
-  ::WriteFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
+  ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()) * sizeof(wchar_t), &written, nullptr);
   ::CloseHandle(file);
   ::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
@@ -109,5 +109,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Bounded, so that a failed test never leaves a stand-in behind for long.
     for (int i = 0; i < 12000 && !Exists(release) && !Exists(releaseThis); ++i) ::Sleep(10);
   }
-  return std::atoi(ReadSmallFile(dir + L"exitcode").c_str());
+  // No file, or no number in it, ends with 0.
+  return static_cast<int>(std::strtol(ReadSmallFile(dir + L"exitcode").c_str(), nullptr, 10));
 }
