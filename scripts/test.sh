@@ -20,7 +20,8 @@ cmake --build "$build"
 # (end-to-end and Windows test programs, both prefixes) run against its
 # launcher, its launcher is built twice to the same bytes, and the static
 # analysis (label lint) checks what Clang compiled. The unit tests and host
-# tools do not depend on the Windows compiler and ran above.
+# tools do not depend on the Windows compiler and ran above; the release
+# tests are for the launcher that ships, GCC's.
 clang_build=$build-clang
 cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_WINDOWS_COMPILER=clang
 cmake --build "$clang_build" --target windows_tests
