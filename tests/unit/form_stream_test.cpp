@@ -335,9 +335,11 @@ TEST(FormBinary, EveryTruncationIsAReadError) {
 TEST(FormText, DeepestFormsTheParserTakesReadBack) {
   const std::string lists(kMaxDepth, '(');
   const std::string ends(kMaxDepth, ')');
-  for (const std::string value : {"<item [1] end>", "<item end>", "()"}) {
+  for (const std::string_view value : {"<item [1] end>", "<item end>", "()"}) {
     SCOPED_TRACE(value);
-    const Component form = ParseText("object A: TA\n  P = " + lists + value + ends + "\nend\n");
+    std::string text = "object A: TA\n  P = ";
+    text.append(lists).append(value).append(ends).append("\nend\n");
+    const Component form = ParseText(text);
     EXPECT_EQ(ReadBinary(WriteBinary(form)), form);
   }
 }
