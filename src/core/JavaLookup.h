@@ -2,6 +2,8 @@
 // Finding the installed Java runtime: the probes of the creation handler and
 // the outcome the window shows.
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 #include "core/Registry.h"
 #include "core/Text.h"
@@ -38,5 +40,28 @@ struct LookupEnvironment {
 // Registry failures leave it as ERegistryException, after the running
 // probe's reader has been released.
 void RunJavaLookup(LauncherState& state, LookupView& view, const LookupEnvironment& env);
+
+// The lookup on a form that holds the launcher state as its fields JavaVER,
+// JavaHome and HomeDir. The fields are lent to the lookup and given back by
+// moving, which cannot fail: whatever the lookup reached stays in them, also
+// when a failure (out of memory included) unwinds it.
+template <class Form>
+void RunJavaLookupOn(Form& form, LookupView& view, const LookupEnvironment& env) {
+  static_assert(std::is_nothrow_move_constructible_v<Text> && std::is_nothrow_move_assignable_v<Text>);
+  struct Loan {
+    Form& form;
+    LauncherState state;
+    explicit Loan(Form& f) noexcept
+        : form(f), state{std::move(f.JavaVER), std::move(f.JavaHome), std::move(f.HomeDir)} {}
+    Loan(const Loan&) = delete;
+    Loan& operator=(const Loan&) = delete;
+    ~Loan() noexcept {
+      form.JavaVER = std::move(state.JavaVER);
+      form.JavaHome = std::move(state.JavaHome);
+      form.HomeDir = std::move(state.HomeDir);
+    }
+  } loan(form);
+  RunJavaLookup(loan.state, view, env);
+}
 
 }  // namespace velmor

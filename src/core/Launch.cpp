@@ -27,16 +27,24 @@ class StartedProcessOwner {
   StartedProcess process_;
 };
 
+Text RuntimePath(const Text& javaHome) { return IncludeTrailingPathDelimiter(javaHome) + kRuntimeFile; }
+
+Text JarPath(const Text& homeDir) { return IncludeTrailingPathDelimiter(homeDir) + kJarFile; }
+
+// The runtime path is quoted: unquoted, a Java home with a blank such as
+// "C:\Program Files\..." lets CreateProcessW run a planted C:\Program.exe.
+Text CommandLine(const Text& runtimePath, const Text& jarPath) {
+  return u"\"" + runtimePath + u"\" -jar \"" + jarPath + u"\"";
+}
+
 }  // namespace
 
 LaunchTexts BuildLaunchTexts(const Text& javaHome, const Text& homeDir) {
   LaunchTexts texts;
-  texts.runtimePath = IncludeTrailingPathDelimiter(javaHome) + kRuntimeFile;
+  texts.runtimePath = RuntimePath(javaHome);
+  texts.jarPath = JarPath(homeDir);
   texts.workingDirectory = IncludeTrailingPathDelimiter(homeDir);
-  texts.jarPath = texts.workingDirectory + kJarFile;
-  // The runtime path is quoted: unquoted, a Java home with a blank such as
-  // "C:\Program Files\..." lets CreateProcessW run a planted C:\Program.exe.
-  texts.commandLine = u"\"" + texts.runtimePath + u"\" -jar \"" + texts.jarPath + u"\"";
+  texts.commandLine = CommandLine(texts.runtimePath, texts.jarPath);
   return texts;
 }
 
@@ -59,10 +67,13 @@ void RunAndWait(const Text& commandLine, const Text& workingDirectory, LaunchPla
 }
 
 void StartApplication(const Text& javaHome, const Text& homeDir, LaunchPlatform& platform) {
-  const LaunchTexts texts = BuildLaunchTexts(javaHome, homeDir);
-  if (!platform.FileExists(texts.runtimePath)) return;
-  if (!platform.FileExists(texts.jarPath)) return;
-  RunAndWait(texts.commandLine, texts.workingDirectory, platform);
+  // Each text only once the check before it has passed: a click that ends
+  // at a missing file needs no memory for the texts it never uses.
+  const Text runtimePath = RuntimePath(javaHome);
+  if (!platform.FileExists(runtimePath)) return;
+  const Text jarPath = JarPath(homeDir);
+  if (!platform.FileExists(jarPath)) return;
+  RunAndWait(CommandLine(runtimePath, jarPath), IncludeTrailingPathDelimiter(homeDir), platform);
 }
 
 }  // namespace velmor

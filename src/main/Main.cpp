@@ -47,18 +47,7 @@ void TForm1::FormCreate(TObject*) {
 
   TRegistryFactory registry;
   FormLookupView view(*this);
-  LauncherState state{JavaVER, JavaHome, HomeDir};
-  struct Store {
-    TForm1& form;
-    LauncherState& state;
-    // The fields keep what the lookup reached, also when it fails midway.
-    ~Store() {
-      form.JavaVER = state.JavaVER;
-      form.JavaHome = state.JavaHome;
-      form.HomeDir = state.HomeDir;
-    }
-  } store{*this, state};
-  RunJavaLookup(state, view, {registry, [] { return IsWow64(); }, [] { return ExecutablePath(); }});
+  RunJavaLookupOn(*this, view, {registry, [] { return IsWow64(); }, [] { return ExecutablePath(); }});
 }
 
 void TForm1::btnStartClick(TObject*) {
