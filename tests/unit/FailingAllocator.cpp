@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <new>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 
 namespace velmor::test::alloc {
 namespace {
@@ -57,7 +60,11 @@ void* Allocate(std::size_t size, std::size_t alignment, bool nothrow) {
   if (!ShouldFail(size)) {
     if (size == 0) size = 1;
     if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+#ifdef _WIN32
+      block = _aligned_malloc(size, alignment);
+#else
       block = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+#endif
     } else {
       block = std::malloc(size);
     }
@@ -71,10 +78,14 @@ void* Allocate(std::size_t size, std::size_t alignment, bool nothrow) {
   return block;
 }
 
-void Release(void* block) noexcept {
+void Release(void* block, std::size_t alignment) noexcept {
   if (!block) return;
   --gLive;
   Untrack(block);
+#ifdef _WIN32
+  if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return _aligned_free(block);
+#endif
+  (void)alignment;
   std::free(block);
 }
 
@@ -134,15 +145,15 @@ void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&
   return Allocate(size, Align(a), true);
 }
 
-void operator delete(void* block) noexcept { Release(block); }
-void operator delete[](void* block) noexcept { Release(block); }
-void operator delete(void* block, std::size_t) noexcept { Release(block); }
-void operator delete[](void* block, std::size_t) noexcept { Release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
-void operator delete(void* block, std::align_val_t) noexcept { Release(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { Release(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { Release(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { Release(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { Release(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete(void* block) noexcept { Release(block, kPlain); }
+void operator delete[](void* block) noexcept { Release(block, kPlain); }
+void operator delete(void* block, std::size_t) noexcept { Release(block, kPlain); }
+void operator delete[](void* block, std::size_t) noexcept { Release(block, kPlain); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block, kPlain); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block, kPlain); }
+void operator delete(void* block, std::align_val_t a) noexcept { Release(block, Align(a)); }
+void operator delete[](void* block, std::align_val_t a) noexcept { Release(block, Align(a)); }
+void operator delete(void* block, std::size_t, std::align_val_t a) noexcept { Release(block, Align(a)); }
+void operator delete[](void* block, std::size_t, std::align_val_t a) noexcept { Release(block, Align(a)); }
+void operator delete(void* block, std::align_val_t a, const std::nothrow_t&) noexcept { Release(block, Align(a)); }
+void operator delete[](void* block, std::align_val_t a, const std::nothrow_t&) noexcept { Release(block, Align(a)); }

@@ -1,4 +1,5 @@
 # Windows test programs, each suite run in both Wine prefixes (see cmake/WineTests.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/allocationfailures/register.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/canary/register.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/dllsearch/register.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/gui/register.cmake)

@@ -1,0 +1,260 @@
+// The real TForm1, from the launcher's form resource, created again and again
+// with the n-th allocation of its creation handler failing, for every n until
+// a run meets no failure; once for each registry outcome of the prefix: a
+// runtime found, none found, a value of the wrong type. Each run must show
+// the exception dialog with "Out of memory." (or, where the registry failure
+// came first, its own message) and nothing else, and then the window, in a
+// state the run without failure also passes through; it must leak nothing
+// and never end in std::terminate.
+//
+// A plain program, not GoogleTest (which the launcher's compilers cannot
+// build): it prints one line per outcome and ends with the number of
+// failures.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "FailingAllocator.h"
+#include "core/JavaLookup.h"
+#include "main/Main.h"
+#include "platform/Application.h"
+#include "platform/ExecutablePath.h"
+#include "platform/WideText.h"
+
+namespace {
+
+namespace alloc = velmor::test::alloc;
+using velmor::Text;
+
+std::size_t gFailAt = 0;
+const char* gOutcome = "";
+int gFailures = 0;
+
+[[noreturn]] void ReportTerminate() {
+  std::printf("FAIL %s: std::terminate with allocation %u failing\n", gOutcome, static_cast<unsigned>(gFailAt));
+  std::fflush(stdout);
+  std::_Exit(3);
+}
+
+// The real form, with its creation handler armed to fail at gFailAt.
+class TSweptForm : public velmor::TForm1 {
+ public:
+  void SweptFormCreate(velmor::TObject* sender) {
+    const alloc::FailingNth failing(gFailAt);
+    FormCreate(sender);
+  }
+
+ protected:
+  velmor::NameTable Names() const override {
+    static constexpr velmor::FormField fields[] = {
+        velmor::Field("btnStart", &TForm1::btnStart),
+        velmor::Field("Label1", &TForm1::Label1),
+        velmor::Field("lbJavaHome", &TForm1::lbJavaHome),
+        velmor::Field("btnExit", &TForm1::btnExit),
+    };
+    static const velmor::FormHandler handlers[] = {
+        velmor::Handler("FormCreate", &TSweptForm::SweptFormCreate),
+        velmor::Handler("btnExitClick", &TForm1::btnExitClick),
+        velmor::Handler("btnStartClick", &TForm1::btnStartClick),
+    };
+    return {fields, handlers};
+  }
+};
+
+// The exception dialogs of a run: their texts, read and closed by a timer
+// once each box runs its own message loop, its text in place (nothing
+// here allocates).
+wchar_t gDialogText[4][256];
+int gDialogs = 0;
+
+void CALLBACK ReadAndClose(HWND box, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(box, timer);
+  wchar_t* text = gDialogText[gDialogs < 4 ? gDialogs : 3];
+  text[0] = 0;
+  for (HWND child = FindWindowExW(box, nullptr, L"Static", nullptr); child;
+       child = FindWindowExW(box, child, L"Static", nullptr)) {
+    wchar_t buffer[256]{};
+    GetWindowTextW(child, buffer, 256);
+    if (buffer[0]) lstrcpynW(text, buffer, 256);
+  }
+  ++gDialogs;
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+LRESULT CALLBACK DialogHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    const HWND box = reinterpret_cast<HWND>(wParam);
+    wchar_t cls[16]{};
+    GetClassNameW(box, cls, 16);
+    if (std::wstring_view(cls) == L"#32770") SetTimer(box, 1, 0, ReadAndClose);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// What a run leaves: the launcher state and the window.
+struct Reached {
+  Text javaVer, javaHome, homeDir;
+  bool startEnabled = false;
+  Text caption;
+  bool operator==(const Reached&) const = default;
+};
+
+struct Run {
+  Reached reached;
+  std::vector<std::wstring> dialogs;
+  bool visible = false;
+  bool maximizeBox = true;
+  bool failed = false;
+};
+
+Run CreateOnce(std::size_t failAt) {
+  gFailAt = failAt;
+  gDialogs = 0;
+  Run run;
+  velmor::TApplication application;
+  application.MainFormOnTaskBar = true;
+  TSweptForm* form = nullptr;
+  application.CreateForm(form);
+  run.failed = alloc::Failed();
+  for (int i = 0; i < gDialogs && i < 4; ++i) run.dialogs.emplace_back(gDialogText[i]);
+  run.reached = {form->JavaVER, form->JavaHome, form->HomeDir, IsWindowEnabled(form->btnStart->Handle()) != FALSE,
+                 form->lbJavaHome->Caption()};
+  run.visible = IsWindowVisible(form->Handle()) != FALSE;
+  run.maximizeBox = (GetWindowLongW(form->Handle(), GWL_STYLE) & WS_MAXIMIZEBOX) != 0;
+  return run;
+}
+
+void Print(const wchar_t* label, const Text& text) {
+  std::printf(", %ls '%ls'", label, velmor::W(text));
+}
+void Check(bool ok, const char* what, std::size_t n, const Run& run) {
+  if (ok) return;
+  std::printf("FAIL %s: %s, allocation %u failing", gOutcome, what, static_cast<unsigned>(n));
+  Print(L"JavaVER", run.reached.javaVer);
+  Print(L"JavaHome", run.reached.javaHome);
+  Print(L"HomeDir", run.reached.homeDir);
+  Print(L"caption", run.reached.caption);
+  std::printf(", Start %s, dialogs:", run.reached.startEnabled ? "on" : "off");
+  for (const auto& d : run.dialogs) std::printf(" '%ls'", d.c_str());
+  std::printf("\n");
+  ++gFailures;
+}
+
+constexpr wchar_t kVersionKey[] = L"Software\\JavaSoft\\Java Runtime Environment";
+
+void ClearRegistry() {
+  for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    HKEY soft = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\JavaSoft", 0, KEY_ALL_ACCESS | view, &soft) == ERROR_SUCCESS) {
+      RegDeleteTreeW(soft, L"Java Runtime Environment");
+      RegCloseKey(soft);
+    }
+  }
+}
+
+void SetValue(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+  HKEY handle = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &handle,
+                      nullptr) != ERROR_SUCCESS) {
+    std::printf("FAIL cannot write the registry\n");
+    std::exit(1);
+  }
+  RegSetValueExW(handle, name, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(handle);
+}
+
+void SetString(const wchar_t* key, const wchar_t* name, const std::wstring& text) {
+  SetValue(key, name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+struct Outcome {
+  const char* name;
+  void (*setup)();
+  // The states the creation handler passes through, in order, and the
+  // dialog of the run without failure (empty: none).
+  std::vector<Reached> passes;
+  std::wstring failure;
+};
+
+void Sweep(const Outcome& outcome) {
+  gOutcome = outcome.name;
+  ClearRegistry();
+  outcome.setup();
+  const Run clean = CreateOnce(0);
+  const bool cleanOk = clean.reached == outcome.passes.back() &&
+                       clean.dialogs == (outcome.failure.empty() ? std::vector<std::wstring>{}
+                                                                 : std::vector<std::wstring>{outcome.failure});
+  Check(cleanOk, "the run without failure ends elsewhere", 0, clean);
+
+  std::size_t n = 1;
+  for (;; ++n) {
+    const long live = alloc::LiveBlocks();
+    bool failed = false;
+    {
+      const Run run = CreateOnce(n);
+      failed = run.failed;
+      Check(run.visible, "the window is not shown", n, run);
+      Check(!run.maximizeBox, "the maximize box is still there", n, run);
+      if (!failed) {
+        Check(run.reached == clean.reached && run.dialogs == clean.dialogs, "the run ends elsewhere", n, run);
+      } else {
+        // A failure ends the handler with its dialog; only the read that
+        // fails in the wrong-type outcome may come before memory does.
+        const bool outOfMemory = run.dialogs == std::vector<std::wstring>{L"Out of memory."};
+        Check(outOfMemory || run.dialogs == clean.dialogs, "not one dialog saying Out of memory.", n, run);
+        bool passed = false;
+        for (const auto& state : outcome.passes) passed = passed || run.reached == state;
+        Check(passed, "the window shows a state the handler never passes", n, run);
+      }
+    }
+    Check(alloc::LiveBlocks() == live, "blocks leaked", n, Run{});
+    if (!failed) break;
+  }
+  std::printf("ok   %s: %u failure points\n", outcome.name, static_cast<unsigned>(n - 1));
+}
+
+}  // namespace
+
+int main() {
+  std::set_terminate(ReportTerminate);
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, DialogHook, nullptr, GetCurrentThreadId());
+  if (!hook) {
+    std::printf("FAIL no hook to read the dialogs\n");
+    return 1;
+  }
+  const Text dir = velmor::ExtractFilePath(velmor::ExecutablePath());
+  const Text home = u"C:\\Java\\jre8";
+  const Text notFound = velmor::kNotFoundText;
+  // Before the handler, what the form resource sets: Start enabled, "...".
+  const Reached start{u"", u"", u"", true, u"..."};
+  const Reached disabled{u"", u"", u"", false, u"..."};
+  const Reached marker{u"", u"none", u"", false, u"..."};
+
+  const Outcome outcomes[] = {
+      {"a runtime registered",
+       [] {
+         SetString(kVersionKey, L"CurrentVersion", L"1.8");
+         SetString(L"Software\\JavaSoft\\Java Runtime Environment\\1.8", L"JavaHome", L"C:\\Java\\jre8");
+       },
+       {start, disabled, marker, {u"1.8", u"none", u"", false, u"..."}, {u"1.8", home, u"", false, u"..."},
+        {u"1.8", home, u"", true, u"..."}, {u"1.8", home, u"", true, home}, {u"1.8", home, dir, true, home}},
+       L""},
+      {"no runtime registered", [] {},
+       {start, disabled, marker, {u"", u"none", u"", false, notFound}}, L""},
+      {"CurrentVersion of the wrong type",
+       [] {
+         const DWORD version = 8;
+         SetValue(kVersionKey, L"CurrentVersion", REG_DWORD, &version, sizeof version);
+       },
+       {start, disabled, marker}, L"Invalid data type for 'CurrentVersion'"},
+  };
+  for (const auto& outcome : outcomes) Sweep(outcome);
+  ClearRegistry();
+  UnhookWindowsHookEx(hook);
+  std::printf("%d of the checks failed\n", gFailures);
+  return gFailures == 0 ? 0 : 1;
+}
