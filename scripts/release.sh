@@ -34,7 +34,7 @@ usage() {
        "[--jar PATH [--app-version N.N.N.N] [--name NAME] [--publisher NAME] [--upgrade-code GUID]]" >&2
   exit 2
 }
-tests=yes cert='' sign_args=() jar='' msi_args=() name=Velmor
+tests=yes cert='' sign_args=() jar='' msi_args=() app_name=Velmor
 app_version=
 while [ $# -gt 0 ]; do
   case $1 in
@@ -43,7 +43,7 @@ while [ $# -gt 0 ]; do
     --url|--timestamp) [ $# -ge 2 ] || usage; sign_args+=("$1" "$2"); shift 2 ;;
     --jar) [ $# -ge 2 ] || usage; jar=$2; shift 2 ;;
     --app-version) [ $# -ge 2 ] || usage; app_version=$2; msi_args+=(--version "$2"); shift 2 ;;
-    --name) [ $# -ge 2 ] || usage; name=$2; msi_args+=("$1" "$2"); shift 2 ;;
+    --name) [ $# -ge 2 ] || usage; app_name=$2; msi_args+=("$1" "$2"); shift 2 ;;
     --publisher|--upgrade-code) [ $# -ge 2 ] || usage; msi_args+=("$1" "$2"); shift 2 ;;
     *) usage ;;
   esac
@@ -146,7 +146,7 @@ zip_name=VelmorLauncher-$version.zip
 cp -p "$package/VelmorLauncher.exe" dist/
 outputs=("$zip_name" VelmorLauncher.exe)
 if [ -n "$jar" ]; then
-  msi_name=$name-${app_version:-$version}.msi
+  msi_name=$app_name-${app_version:-$version}.msi
   msi_sign=()
   [ -z "$cert" ] || msi_sign=(--sign "$cert" "${sign_args[@]}")
   scripts/msi.sh --jar "$jar" --launcher "$package/VelmorLauncher.exe" --time "$commit_time" \

@@ -81,7 +81,7 @@ DWORD Install(const Package& package, const std::wstring& log = {}) {
 }
 
 std::wstring UpgradeCode() {
-  const std::wstring code = velmor::test::EnvironmentVariable(L"VELMOR_UPGRADE_CODE");
+  std::wstring code = velmor::test::EnvironmentVariable(L"VELMOR_UPGRADE_CODE");
   if (code.empty()) throw std::runtime_error("VELMOR_UPGRADE_CODE is not set");
   return code;
 }
