@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev
           mingw-w64 g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick xdotool
           clang lld llvm libclang-rt-14-dev clang-tidy cppcheck
-          osslsigncode openssl zip unzip)
+          osslsigncode openssl zip unzip wixl msitools python3-olefile)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

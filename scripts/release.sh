@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # release.sh [--no-tests] [--sign CERT.pfx [--url URL] [--timestamp URL]]
+#            [--jar PATH [--app-version N.N.N.N] [--name NAME] [--publisher NAME]
+#             [--upgrade-code GUID]]
 # Makes the release of the commit checked out, which must have no uncommitted
 # changes: builds everything afresh in build-release/ (CMake preset
 # "release"), runs the end-to-end suites under Wine against that launcher
@@ -7,8 +9,14 @@
 # afresh:
 #   dist/VelmorLauncher-<version>.zip  VelmorLauncher.exe and README.txt
 #   dist/VelmorLauncher.exe            the same executable, on its own
-#   dist/SHA256SUMS                    the SHA-256 of both (sha256sum -c)
-# The version is the one written in resources/Version.h.
+#   dist/NAME-<app version>.msi        with --jar: the installer of the
+#                                      application, that jar and the launcher
+#                                      (scripts/msi.sh, docs/installer.md)
+#   dist/SHA256SUMS                    the SHA-256 of them all (sha256sum -c)
+# The version is the one written in resources/Version.h. The installer's
+# options go to scripts/msi.sh: the application's version (default: the
+# launcher's), name and publisher (default: Velmor), and the upgrade code,
+# which a product keeps for ever.
 # One commit gives the same bytes every time: the launcher's build is
 # reproducible, and the zip lists its files in a fixed order, with the
 # commit's time, fixed permissions and no extra attributes.
@@ -18,19 +26,34 @@
 # certificate gives the same bytes too; --url puts a web address into the
 # signature, --timestamp URL has that time-stamp authority countersign it
 # (needs a network). The SHA-256 of the unsigned launcher is printed as well:
-# removing the signature gives exactly those bytes back.
+# removing the signature gives exactly those bytes back. The installer holds
+# the signed launcher and is signed in turn, dated the same.
 set -euo pipefail
-usage() { echo "usage: $0 [--no-tests] [--sign CERT.pfx [--url URL] [--timestamp URL]]" >&2; exit 2; }
-tests=yes cert='' sign_args=()
+usage() {
+  echo "usage: $0 [--no-tests] [--sign CERT.pfx [--url URL] [--timestamp URL]]" \
+       "[--jar PATH [--app-version N.N.N.N] [--name NAME] [--publisher NAME] [--upgrade-code GUID]]" >&2
+  exit 2
+}
+tests=yes cert='' sign_args=() jar='' msi_args=() app_name=Velmor
+app_version=
 while [ $# -gt 0 ]; do
   case $1 in
     --no-tests) tests=no; shift ;;
     --sign) [ $# -ge 2 ] || usage; cert=$2; shift 2 ;;
     --url|--timestamp) [ $# -ge 2 ] || usage; sign_args+=("$1" "$2"); shift 2 ;;
+    --jar) [ $# -ge 2 ] || usage; jar=$2; shift 2 ;;
+    --app-version) [ $# -ge 2 ] || usage; app_version=$2; msi_args+=(--version "$2"); shift 2 ;;
+    --name) [ $# -ge 2 ] || usage; app_name=$2; msi_args+=("$1" "$2"); shift 2 ;;
+    --publisher|--upgrade-code) [ $# -ge 2 ] || usage; msi_args+=("$1" "$2"); shift 2 ;;
     *) usage ;;
   esac
 done
 if [ -z "$cert" ] && [ ${#sign_args[@]} -gt 0 ]; then usage; fi
+if [ -z "$jar" ] && [ ${#msi_args[@]} -gt 0 ]; then usage; fi
+if [ -n "$jar" ]; then
+  [ -f "$jar" ] || { echo "$0: no jar $jar" >&2; exit 1; }
+  jar=$(realpath "$jar")
+fi
 if [ -n "$cert" ]; then
   [ -f "$cert" ] || { echo "$0: no certificate file $cert" >&2; exit 1; }
   cert=$(realpath "$cert")
@@ -121,11 +144,20 @@ zip_name=VelmorLauncher-$version.zip
 # out the owner and extra time fields, -D the folder entries.
 (cd "$package" && TZ=UTC zip -X -D -q "$dist/$zip_name" "${names[@]}")
 cp -p "$package/VelmorLauncher.exe" dist/
-(cd dist && sha256sum "$zip_name" VelmorLauncher.exe >SHA256SUMS)
+outputs=("$zip_name" VelmorLauncher.exe)
+if [ -n "$jar" ]; then
+  msi_name=$app_name-${app_version:-$version}.msi
+  msi_sign=()
+  [ -z "$cert" ] || msi_sign=(--sign "$cert" "${sign_args[@]}")
+  scripts/msi.sh --jar "$jar" --launcher "$package/VelmorLauncher.exe" --time "$commit_time" \
+    "${msi_args[@]}" "${msi_sign[@]}" "dist/$msi_name"
+  outputs+=("$msi_name")
+fi
+(cd dist && sha256sum "${outputs[@]}" >SHA256SUMS)
 
 echo
 echo "Velmor Launcher $version, commit $commit ($(TZ=UTC date -d "@$commit_time" '+%Y-%m-%d %H:%M:%S UTC'))"
-for file in "$zip_name" VelmorLauncher.exe SHA256SUMS; do
+for file in "${outputs[@]}" SHA256SUMS; do
   printf 'wrote dist/%-28s %9d bytes\n' "$file" "$(stat -c %s "dist/$file")"
 done
 echo "SHA-256:"

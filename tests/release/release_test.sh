@@ -12,7 +12,10 @@
 #     the commit, with fixed permissions and no extra fields, and is named
 #     after the version in resources/Version.h; SHA256SUMS checks out;
 #   - the signature verifies with the test authority, and without it the
-#     launcher is byte for byte the one of an unsigned run.
+#     launcher is byte for byte the one of an unsigned run;
+#   - with --jar each run writes the installer Velmor-<version>.msi too,
+#     listed in SHA256SUMS, the same bytes in both signed runs, its
+#     signature verifying, holding the jar and the run's launcher.
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR CERT_DIR WORK_DIR" >&2; exit 2; }
 source_dir=$(cd "$1" && git rev-parse --show-toplevel)
@@ -40,6 +43,9 @@ fi
 version=$(sed -n 's/^#define VELMOR_VERSION_TEXT "\(.*\)"$/\1/p' "$clone/resources/Version.h")
 [ -n "$version" ] || { echo "no VELMOR_VERSION_TEXT in resources/Version.h"; exit 1; }
 zip_name=VelmorLauncher-$version.zip
+msi_name=Velmor-$version.msi
+jar=$work/Velmor.jar
+printf 'PK stand-in jar for the release test\n' >"$jar"
 commit_time=$(git -C "$clone" log -1 --format=%ct)
 
 # release.sh RUN_NAME ARGS...: one run in the clone; dist/ is kept as WORK_DIR/RUN_NAME.
@@ -61,15 +67,15 @@ fi
 rm "$clone/uncommitted.txt"
 
 VELMOR_SIGN_PASSWORD=$(cat "$cert_dir/signer.password") \
-  release signed --no-tests --sign "$cert_dir/signer.pfx" --url https://velmor.example/
+  release signed --no-tests --sign "$cert_dir/signer.pfx" --url https://velmor.example/ --jar "$jar"
 VELMOR_SIGN_PASSWORD_FILE=$cert_dir/signer.password \
-  release signed-again --no-tests --sign "$cert_dir/signer.pfx" --url https://velmor.example/
-release unsigned --no-tests
+  release signed-again --no-tests --sign "$cert_dir/signer.pfx" --url https://velmor.example/ --jar "$jar"
+release unsigned --no-tests --jar "$jar"
 
 for run in signed unsigned; do
   dist=$work/$run
   (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "$run: SHA256SUMS does not check out"
-  [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')" = "$zip_name VelmorLauncher.exe " ] ||
+  [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')" = "$zip_name VelmorLauncher.exe $msi_name " ] ||
     fail "$run: SHA256SUMS covers $(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')"
   [ -f "$dist/$zip_name" ] || { fail "$run: no $zip_name in $(ls "$dist")"; continue; }
   # The members in order, with permissions, the flag of extra fields ("x"
@@ -83,13 +89,29 @@ for run in signed unsigned; do
     fail "$run: the zip's launcher is not dist/VelmorLauncher.exe"
   unzip -p "$dist/$zip_name" README.txt | grep -q "Velmor Launcher $version" ||
     fail "$run: README.txt does not name version $version"
+  [ -f "$dist/$msi_name" ] || { fail "$run: no $msi_name in $(ls "$dist")"; continue; }
+  rm -rf "$work/extracted"
+  mkdir "$work/extracted"
+  (cd "$work/extracted" && msiextract "$dist/$msi_name" >/dev/null) || fail "$run: msiextract cannot read $msi_name"
+  installed=$(find "$work/extracted" -type f -printf '%P\n' | sort | tr '\n' ' ')
+  [ "$installed" = "Program Files/Velmor/Velmor.jar Program Files/Velmor/VelmorLauncher.exe " ] ||
+    fail "$run: $msi_name installs $installed"
+  cmp -s "$work/extracted/Program Files/Velmor/Velmor.jar" "$jar" || fail "$run: $msi_name holds another jar"
+  cmp -s "$work/extracted/Program Files/Velmor/VelmorLauncher.exe" "$dist/VelmorLauncher.exe" ||
+    fail "$run: $msi_name holds another launcher than dist/VelmorLauncher.exe"
 done
 
-for file in "$zip_name" VelmorLauncher.exe SHA256SUMS; do
+for file in "$zip_name" VelmorLauncher.exe "$msi_name" SHA256SUMS; do
   cmp "$work/signed/$file" "$work/signed-again/$file" || fail "two signed releases of one commit differ in $file"
 done
 osslsigncode verify -CAfile "$cert_dir/ca.pem" -in "$work/signed/VelmorLauncher.exe" >"$work/verify.log" 2>&1 ||
   { cat "$work/verify.log"; fail "the released launcher's signature does not verify"; }
+osslsigncode verify -CAfile "$cert_dir/ca.pem" -in "$work/signed/$msi_name" >"$work/verify.log" 2>&1 ||
+  { cat "$work/verify.log"; fail "the released installer's signature does not verify"; }
+for run in signed unsigned; do
+  printf '%s %s: %d bytes, sha256 %s\n' "$run" "$msi_name" "$(stat -c %s "$work/$run/$msi_name")" \
+    "$(sha256sum "$work/$run/$msi_name" | cut -d' ' -f1)"
+done
 osslsigncode remove-signature -in "$work/signed/VelmorLauncher.exe" -out "$work/signature-removed.exe" >/dev/null
 cmp "$work/signature-removed.exe" "$work/unsigned/VelmorLauncher.exe" ||
   fail "without its signature the signed release's launcher is not the unsigned release's"
