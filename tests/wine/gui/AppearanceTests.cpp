@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -246,8 +247,7 @@ TEST(SystemColours, TheFormAndItsLabelsFollowAChangeWhileFixedColoursStay) {
 }
 
 // The entries of the GDI handle table that Wine keeps in each process's own
-// memory, as Wine lays them out; the table's address is in the process
-// environment block.
+// memory, as Wine lays them out.
 struct WineGdiHandleEntry {
   std::uint64_t object;
   std::uint32_t owner;
@@ -258,22 +258,48 @@ struct WineGdiHandleEntry {
 };
 static_assert(sizeof(WineGdiHandleEntry) == 24);
 constexpr std::size_t kWineGdiHandles = 0x10000;
-#ifdef _WIN64
-constexpr std::size_t kPebGdiSharedHandleTable = 0xF8;
-#else
-constexpr std::size_t kPebGdiSharedHandleTable = 0x94;
-#endif
+
+template <class T>
+T At(std::uintptr_t address) {
+  T value;
+  std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof value);
+  return value;
+}
+
+// The table's address is in the process environment block; a 32-bit process
+// of a 64-bit prefix has it only in its 64-bit block, which Wine keeps below
+// 4 GB and names in the 32-bit thread block's GdiBatchCount.
+const WineGdiHandleEntry* WineGdiHandleTable() {
+  static_assert(sizeof(void*) == 4, "the offsets below are those of 32-bit blocks");
+  PROCESS_BASIC_INFORMATION process{};
+  if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &process, sizeof process, nullptr))
+    return nullptr;
+  if (const auto table = At<std::uint32_t>(reinterpret_cast<std::uintptr_t>(process.PebBaseAddress) + 0x94))
+    return reinterpret_cast<const WineGdiHandleEntry*>(static_cast<std::uintptr_t>(table));
+  struct {
+    LONG exitStatus;
+    void* teb;
+    CLIENT_ID clientId;
+    ULONG_PTR affinityMask;
+    LONG priority, basePriority;
+  } thread{};
+  if (NtQueryInformationThread(GetCurrentThread(), ThreadBasicInformation, &thread, sizeof thread, nullptr))
+    return nullptr;
+  const auto teb64 = At<std::uint32_t>(reinterpret_cast<std::uintptr_t>(thread.teb) + 0xF70);
+  if (!teb64) return nullptr;
+  const auto peb64 = At<std::uint64_t>(teb64 + 0x60);
+  if (!peb64 || peb64 > 0xFFFFFFFFu) return nullptr;
+  const auto table = At<std::uint64_t>(static_cast<std::uintptr_t>(peb64) + 0xF8);
+  if (table > 0xFFFFFFFFu) return nullptr;
+  return reinterpret_cast<const WineGdiHandleEntry*>(static_cast<std::uintptr_t>(table));
+}
 
 // The count of the process's GDI objects. Windows keeps one; Wine's
 // GetGuiResources does not (ERROR_CALL_NOT_IMPLEMENTED), so there the entries
-// in use in its own handle table are counted.
+// in use in its handle table are counted.
 DWORD GdiObjects() {
   if (const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return count;
-  PROCESS_BASIC_INFORMATION basic{};
-  if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0)
-    return 0;
-  const auto* peb = reinterpret_cast<const std::byte*>(basic.PebBaseAddress);
-  const auto* table = *reinterpret_cast<const WineGdiHandleEntry* const*>(peb + kPebGdiSharedHandleTable);
+  const WineGdiHandleEntry* table = WineGdiHandleTable();
   if (!table) return 0;
   DWORD count = 0;
   for (std::size_t i = 0; i < kWineGdiHandles; ++i) count += table[i].type != 0;
