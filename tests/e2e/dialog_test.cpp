@@ -57,8 +57,8 @@ TEST_P(ExceptionDialog, ShowsBeforeTheWindowAndLeavesStartDisabled) {
   // An unowned box would get a taskbar button of its own, showing the title.
   const std::vector<HWND> windows = run.launcher->TopLevelWindows();
   const HWND owner = GetWindow(box, GW_OWNER);
-  EXPECT_NE(std::find(windows.begin(), windows.end(), owner), windows.end())
-      << "the box is owned by " << owner << ", no window of the launcher";
+  const bool ownedByLauncher = owner && std::find(windows.begin(), windows.end(), owner) != windows.end();
+  EXPECT_TRUE(ownedByLauncher) << "the box is owned by " << owner << ", no window of the launcher";
   EXPECT_EQ(ExStyle(box) & WS_EX_APPWINDOW, 0);
   // The window is not shown yet, but exists, and takes no input either.
   const auto form = std::find_if(windows.begin(), windows.end(),

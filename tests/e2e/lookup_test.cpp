@@ -1,6 +1,8 @@
 // What the window shows for each registry situation it can meet.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "harness/Scenario.h"
 
 namespace e2e {
@@ -63,6 +65,8 @@ std::vector<LookupCase> Cases() {
     {"TextEndsAtEmbeddedNull", false, {Version(k32), Home(k32, L"C:\\Java\\jre\0junk"s)}, L"C:\\Java\\jre", true},
   };
 }
+
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
 
 class LookupOutcome : public testing::TestWithParam<LookupCase> {};
 
