@@ -312,6 +312,7 @@ TEST(GdiObjectCount, SeesBrushesMadeAndFreed) {
   ASSERT_GT(before, 0u) << "no count of GDI objects";
   {
     std::vector<UniqueBrush> brushes;
+    brushes.reserve(5);
     for (int i = 0; i < 5; ++i) brushes.emplace_back(CreateSolidBrush(RGB(i, 2, 3)));
     EXPECT_EQ(GdiObjects(), before + 5);
   }
@@ -362,7 +363,7 @@ TEST_F(GuiTest, TheSmallIconIsTheIconGroupsImageOfTheSmallSize) {
   ASSERT_NE(draw(application_.Icon()), expected) << "the big icon shrunk looks like the small image";
 
   for (const HWND window : {form->Handle(), application_.Handle()}) {
-    const auto small = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
+    auto* const small = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
     ASSERT_NE(small, nullptr);
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(small, &info));
