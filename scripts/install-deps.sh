@@ -3,7 +3,7 @@
 # nothing when everything is already there.
 set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev
-          mingw-w64 g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick xdotool
+          mingw-w64 g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick xdotool x11-utils
           clang lld llvm libclang-rt-14-dev clang-tidy cppcheck
           osslsigncode openssl zip unzip wixl msitools python3-olefile)
 missing=()

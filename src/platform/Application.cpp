@@ -1,6 +1,8 @@
 #include "platform/Application.h"
 
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <new>
 
 #include "core/Exceptions.h"
@@ -27,18 +29,54 @@ Text CurrentExceptionMessage() {
   }
 }
 
+// Every top-level window of the thread but one, disabled while an object of
+// this type lives and enabled again afterwards, as far as it was enabled.
+class ThreadWindowsDisabled {
+ public:
+  explicit ThreadWindowsDisabled(HWND spared) : spared_(spared) {
+    EnumThreadWindows(GetCurrentThreadId(), &ThreadWindowsDisabled::Disable, reinterpret_cast<LPARAM>(this));
+  }
+  ~ThreadWindowsDisabled() {
+    for (std::size_t i = count_; i-- > 0;) EnableWindow(disabled_[i], TRUE);
+  }
+  ThreadWindowsDisabled(const ThreadWindowsDisabled&) = delete;
+  ThreadWindowsDisabled& operator=(const ThreadWindowsDisabled&) = delete;
+
+ private:
+  static BOOL CALLBACK Disable(HWND window, LPARAM self) {
+    auto& state = *reinterpret_cast<ThreadWindowsDisabled*>(self);
+    if (window == state.spared_ || !IsWindowEnabled(window)) return TRUE;
+    // A fixed table: the dialog reports a failure, memory may be what ran out.
+    if (state.count_ == std::size(state.disabled_)) return FALSE;
+    EnableWindow(window, FALSE);
+    state.disabled_[state.count_++] = window;
+    return TRUE;
+  }
+
+  HWND spared_;
+  HWND disabled_[32]{};
+  std::size_t count_ = 0;
+};
+
 // The exception dialog: a message box with the stop icon and one OK button.
-// Task modal, so every window of the thread refuses input while it is up.
+// It is owned by one of the launcher's windows, which never gets a taskbar
+// button of its own: an unowned box would get one, showing the title. The
+// system disables the owner while the box is up and enables it before the box
+// goes, so that the activation returns to it; with an owner, task modality
+// disables nothing else, so the thread's other windows are disabled here.
 // Shows the exception in flight; when even its message cannot be built,
 // memory is what ran out.
-void ShowCurrentException(const Text& caption) noexcept {
+void ShowCurrentException(HWND owner, const Text& caption) noexcept {
   constexpr UINT kStyle = MB_OK | MB_ICONSTOP | MB_TASKMODAL;
+  const ThreadWindowsDisabled others(owner);
   try {
-    MessageBoxW(nullptr, W(ExceptionDialogText(CurrentExceptionMessage())), W(caption), kStyle);
+    MessageBoxW(owner, W(ExceptionDialogText(CurrentExceptionMessage())), W(caption), kStyle);
   } catch (...) {
-    MessageBoxW(nullptr, L"Out of memory.", W(caption), kStyle);
+    MessageBoxW(owner, L"Out of memory.", W(caption), kStyle);
   }
 }
+
+bool ShownAndUsable(HWND window) { return window && IsWindowVisible(window) && !IsIconic(window); }
 
 }  // namespace
 
@@ -143,7 +181,20 @@ bool TApplication::ProcessMessage() {
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
-void TApplication::HandleException() noexcept { ShowCurrentException(Title); }
+// The box goes above the form the user sees: it then stays in front of it,
+// and a click on the form, or on its taskbar button, brings the box forward.
+// Before a form is shown (a failure in OnCreate) the hidden application
+// window, a tool window never shown, owns it.
+HWND TApplication::DialogOwner() const {
+  const HWND active = GetActiveWindow();
+  for (const auto& form : forms_) {
+    if (form->Handle() == active && ShownAndUsable(active)) return active;
+  }
+  if (mainForm_ && ShownAndUsable(mainForm_->Handle())) return mainForm_->Handle();
+  return Handle();
+}
+
+void TApplication::HandleException() noexcept { ShowCurrentException(DialogOwner(), Title); }
 
 int RunProgram(void (*block)()) {
   try {
@@ -151,7 +202,7 @@ int RunProgram(void (*block)()) {
     block();
     return 0;
   } catch (...) {
-    ShowCurrentException(u"Application Error");
+    ShowCurrentException(nullptr, u"Application Error");
     return 1;
   }
 }

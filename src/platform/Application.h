@@ -47,6 +47,8 @@ class TApplication : public Window {
  private:
   void AdoptForm(std::unique_ptr<TForm> owned);
   bool ProcessMessage();
+  // The window that owns the exception dialog.
+  HWND DialogOwner() const;
 
   HICON icon_ = nullptr;
   bool terminated_ = false;

@@ -7,7 +7,7 @@
 namespace velmor {
 
 COLORREF ColorToRGB(TColor color) {
-  if ((color & clSystemColor) == clSystemColor) return GetSysColor(color & 0xFF);
+  if (IsSystemColor(color)) return GetSysColor(color & 0xFF);
   return static_cast<COLORREF>(color) & 0xFFFFFF;
 }
 

@@ -33,6 +33,8 @@ inline constexpr TColor clWindow = clSystemColor | COLOR_WINDOW;
 inline constexpr TColor clWindowText = clSystemColor | COLOR_WINDOWTEXT;
 inline constexpr TColor clBtnFace = clSystemColor | COLOR_BTNFACE;
 inline constexpr TColor clBtnText = clSystemColor | COLOR_BTNTEXT;
+constexpr bool IsSystemColor(TColor color) { return (color & clSystemColor) == clSystemColor; }
+// A system colour as the system defines it now.
 COLORREF ColorToRGB(TColor color);
 
 struct TFont {

@@ -185,7 +185,7 @@ void TForm::CreateHandle(HWND owner, bool ownsTaskbarButton) {
     if (clientWidth_ >= 0) bounds.right = left_ + (client.right - client.left);
     if (clientHeight_ >= 0) bounds.bottom = top_ + (client.bottom - client.top);
   }
-  brush_ = UniqueBrush(CreateSolidBrush(ColorToRGB(color_)));
+  if (!IsSystemColor(color_)) brush_ = UniqueBrush(CreateSolidBrush(ColorToRGB(color_)));
   fontHandle_ = font_.CreateHandle();
   CreateWindowHandle(W(className_), Application->Icon(), caption_, style, exStyle, bounds,
                      ownsTaskbarButton ? nullptr : owner);
@@ -230,6 +230,12 @@ void TForm::Close() {
   } else if (Handle()) {
     ShowWindow(Handle(), SW_HIDE);
   }
+}
+
+// A system colour is looked up at every paint: the user may switch schemes
+// (high contrast) while the launcher runs. The system owns those brushes.
+HBRUSH TForm::BackgroundBrush() const {
+  return IsSystemColor(color_) ? GetSysColorBrush(color_ & 0xFF) : brush_.get();
 }
 
 bool TForm::Owns(HWND hwnd) const { return Handle() && hwnd && (hwnd == Handle() || IsChild(Handle(), hwnd)); }
@@ -332,16 +338,23 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: {
       RECT client{};
       GetClientRect(Handle(), &client);
-      FillRect(reinterpret_cast<HDC>(wParam), &client, brush_.get());
+      FillRect(reinterpret_cast<HDC>(wParam), &client, BackgroundBrush());
       return 1;
     }
+    case WM_SYSCOLORCHANGE:
+      // Sent to top-level windows only; the controls draw with system colours too.
+      for (const auto& control : controls_) {
+        if (control->Handle()) SendMessageW(control->Handle(), WM_SYSCOLORCHANGE, wParam, lParam);
+      }
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       auto* const dc = reinterpret_cast<HDC>(wParam);
       if (const TControl* control = ControlOf(reinterpret_cast<HWND>(lParam)))
         SetTextColor(dc, ColorToRGB(control->TextColor()));
       SetBkColor(dc, ColorToRGB(color_));
-      return reinterpret_cast<LRESULT>(brush_.get());
+      return reinterpret_cast<LRESULT>(BackgroundBrush());
     }
     default:
       break;

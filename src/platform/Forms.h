@@ -83,6 +83,7 @@ class TForm : public Window, public TComponent {
   void ScaleToScreen();
   DWORD WindowStyle() const;
   void PlaceOnFirstShow();
+  HBRUSH BackgroundBrush() const;
   TControl* ControlOf(HWND hwnd) const;
   TButton* ButtonOf(HWND hwnd) const;
   void Focus(HWND button);
@@ -110,7 +111,7 @@ class TForm : public Window, public TComponent {
   std::vector<TButton*> buttons_;  // the buttons among controls_, in tab order
   HWND focused_ = nullptr;         // one of buttons_
   UniqueFont fontHandle_;
-  UniqueBrush brush_;
+  UniqueBrush brush_;  // only for a fixed colour
 };
 
 template <class F>

@@ -47,7 +47,10 @@ void Window::CreateWindowHandle(const wchar_t* className, HICON icon, const Text
     wc.lpfnWndProc = StaticWndProc;
     wc.hInstance = instance;
     wc.hIcon = icon;
-    wc.hIconSm = icon;
+    // Left null, the small icon is the image of the system's small size from
+    // the big icon's resource, drawn for that size; the big handle here
+    // would be shrunk instead.
+    wc.hIconSm = nullptr;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = className;
     if (!RegisterClassExW(&wc)) throw Exception(u"Cannot register window class " + ToText(className));

@@ -54,6 +54,18 @@ TEST_P(ExceptionDialog, ShowsBeforeTheWindowAndLeavesStartDisabled) {
   EXPECT_EQ(shown.buttons, 1) << "a single OK button";
   EXPECT_EQ(ShownIcon(shown.icon), L"stop");
 
+  // An unowned box would get a taskbar button of its own, showing the title.
+  const std::vector<HWND> windows = run.launcher->TopLevelWindows();
+  const HWND owner = GetWindow(box, GW_OWNER);
+  const bool ownedByLauncher = owner && std::find(windows.begin(), windows.end(), owner) != windows.end();
+  EXPECT_TRUE(ownedByLauncher) << "the box is owned by " << owner << ", no window of the launcher";
+  EXPECT_EQ(ExStyle(box) & WS_EX_APPWINDOW, 0);
+  // The window is not shown yet, but exists, and takes no input either.
+  const auto form = std::find_if(windows.begin(), windows.end(),
+                                 [](HWND w) { return !HasClass(w, L"#32770") && WindowText(w) == kMainCaption; });
+  ASSERT_NE(form, windows.end()) << "the window does not exist while the box is up";
+  EXPECT_FALSE(IsWindowEnabled(*form));
+
   PressKey(box, VK_RETURN);  // on its OK button
   const HWND window = run.launcher->WaitForMainWindow();
   ASSERT_NE(window, nullptr) << "the window must follow the dialog";

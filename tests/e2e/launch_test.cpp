@@ -137,6 +137,42 @@ TEST_F(Launch, ExitDuringWaitEndsAtOnceAndTheRuntimeRunsOn) {
   EXPECT_TRUE(WaitForProcessEnd(records[0].pid, 10000));
 }
 
+// Whoever starts the launcher may hand it inheritable handles, such as an
+// installer's pipe whose end of file it waits for. The runtime must not get
+// them: the pipe ends when the launcher does, although the runtime runs on.
+TEST(LaunchHandles, TheRuntimeInheritsNoHandleOfTheLauncher) {
+  HANDLE read = nullptr, write = nullptr;
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  ASSERT_TRUE(CreatePipe(&read, &write, &inheritable, 0));
+  const velmor::UniqueKernelHandle readEnd(read);
+  velmor::UniqueKernelHandle writeEnd(write);
+  ASSERT_TRUE(SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0));
+  const auto pipeOpen = [&readEnd] {
+    DWORD available = 0;
+    return PeekNamedPipe(readEnd.get(), nullptr, 0, nullptr, &available, nullptr) ||
+           GetLastError() != ERROR_BROKEN_PIPE;
+  };
+
+  Scenario run;
+  run.RegisterSandboxJava();
+  const MainWindow main = run.StartAndFindWindow(nullptr, true);
+  writeEnd.reset();  // the launcher holds the only write end now
+  ASSERT_TRUE(main.Complete());
+  ASSERT_TRUE(pipeOpen()) << "the launcher did not inherit the pipe";
+
+  run.sandbox.Hold();
+  main.ClickStart();
+  const auto records = run.sandbox.WaitForRecords(1);
+  ASSERT_EQ(records.size(), 1u) << "the runtime was not started";
+  main.ClickExit();
+  EXPECT_EQ(run.launcher->WaitForExit(5000), 0u);
+  EXPECT_TRUE(WaitUntil([&] { return !pipeOpen(); }, 5000)) << "the runtime holds the launcher's pipe open";
+  EXPECT_TRUE(IsProcessRunning(records[0].pid)) << "the runtime must still run for this to show anything";
+
+  run.sandbox.Release();
+  EXPECT_TRUE(WaitForProcessEnd(records[0].pid, 10000));
+}
+
 struct MissingPrerequisite {
   const char* name;
   void (*remove)(const Sandbox&);

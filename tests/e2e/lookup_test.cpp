@@ -1,6 +1,8 @@
 // What the window shows for each registry situation it can meet.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "harness/Scenario.h"
 
 namespace e2e {
@@ -55,9 +57,16 @@ std::vector<LookupCase> Cases() {
      {Version(k32), Home(k32, L"%ProgramFiles%\\Java\\jre", REG_EXPAND_SZ)},
      L"%ProgramFiles%\\Java\\jre",
      true},
+    {"AmpersandsKeptInTheText",
+     false,
+     {Version(k32), Home(k32, L"C:\\Tom & Jerry\\jre && co")},
+     L"C:\\Tom & Jerry\\jre && co",
+     true},
     {"TextEndsAtEmbeddedNull", false, {Version(k32), Home(k32, L"C:\\Java\\jre\0junk"s)}, L"C:\\Java\\jre", true},
   };
 }
+
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
 
 class LookupOutcome : public testing::TestWithParam<LookupCase> {};
 
@@ -71,6 +80,10 @@ TEST_P(LookupOutcome, WindowShowsIt) {
   ASSERT_TRUE(main.Complete());
 
   EXPECT_EQ(WindowText(main.javaHome), c.label);
+  // The text keeps its ampersands; the labels draw one as a mnemonic prefix
+  // and two as one.
+  EXPECT_EQ(Style(main.javaHome) & SS_NOPREFIX, 0);
+  EXPECT_EQ(Style(main.label1) & SS_NOPREFIX, 0);
   EXPECT_EQ(IsWindowEnabled(main.start) != FALSE, c.found);
   EXPECT_TRUE(IsWindowEnabled(main.exit));
   const HWND expectedFocus = c.found ? main.start : main.exit;

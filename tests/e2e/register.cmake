@@ -8,3 +8,12 @@ add_test(NAME e2e.screenshots.win64
           ${VELMOR_WIN_BINARY_DIR}/bin ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(e2e.screenshots.win64 PROPERTIES
   FIXTURES_REQUIRED "xvfb;wine_win64" RESOURCE_LOCK wine_win64 TIMEOUT 300 LABELS "wine;screenshots")
+
+# The icons the launcher's window publishes to the X server, in each prefix.
+# It locks both prefixes: a window of another test could carry the same caption.
+foreach(arch IN LISTS VELMOR_WINE_ARCHES)
+  add_test(NAME e2e.icons.${arch}
+    COMMAND ${VELMOR_ON_DISPLAY} ${CMAKE_CURRENT_LIST_DIR}/icons.sh ${VELMOR_WINE_DIR}/${arch} ${VELMOR_WIN_BINARY_DIR}/bin)
+  set_tests_properties(e2e.icons.${arch} PROPERTIES
+    FIXTURES_REQUIRED "xvfb;wine_${arch}" RESOURCE_LOCK "wine_win32;wine_win64" TIMEOUT 120 LABELS wine)
+endforeach()

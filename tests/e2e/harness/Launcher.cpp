@@ -24,7 +24,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
 
 }  // namespace
 
-Launcher::Launcher(const std::wstring& exePath, const wchar_t* desktop) {
+Launcher::Launcher(const std::wstring& exePath, const wchar_t* desktop, bool inheritHandles) {
   // Started from another folder, so that what the launcher passes on as
   // working directory cannot come from its own inherited one.
   wchar_t system[MAX_PATH];
@@ -35,7 +35,7 @@ Launcher::Launcher(const std::wstring& exePath, const wchar_t* desktop) {
   std::wstring desktopName = desktop ? desktop : L"";
   if (desktop) si.lpDesktop = desktopName.data();
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, system, &si,
+  if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, inheritHandles, 0, nullptr, system, &si,
                       &pi)) {
     ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
     return;

@@ -19,7 +19,9 @@ inline constexpr DWORD kWindowTimeoutMs = 15000;
 class Launcher {
  public:
   // desktop: the desktop to start it on; by default the test's own.
-  explicit Launcher(const std::wstring& exePath, const wchar_t* desktop = nullptr);
+  // inheritHandles: the launcher inherits the test's inheritable handles, as
+  // from an installer that hands it a pipe.
+  explicit Launcher(const std::wstring& exePath, const wchar_t* desktop = nullptr, bool inheritHandles = false);
   ~Launcher();
   Launcher(const Launcher&) = delete;
   Launcher& operator=(const Launcher&) = delete;

@@ -16,10 +16,12 @@ void Scenario::RegisterSandboxJava() {
                   StringValue(View::Bits32, L"1.8", L"JavaHome", sandbox.JavaHome())});
 }
 
-void Scenario::StartLauncher(const wchar_t* desktop) { launcher.emplace(sandbox.LauncherPath(), desktop); }
+void Scenario::StartLauncher(const wchar_t* desktop, bool inheritHandles) {
+  launcher.emplace(sandbox.LauncherPath(), desktop, inheritHandles);
+}
 
-MainWindow Scenario::StartAndFindWindow(const wchar_t* desktop) {
-  StartLauncher(desktop);
+MainWindow Scenario::StartAndFindWindow(const wchar_t* desktop, bool inheritHandles) {
+  StartLauncher(desktop, inheritHandles);
   const HWND window = launcher->WaitForMainWindow();
   if (!window) {
     const auto exitCode = launcher->WaitForExit(0);

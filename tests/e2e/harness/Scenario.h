@@ -31,9 +31,9 @@ struct Scenario {
 
   // The folder's Java home as version 1.8 in the 32-bit view.
   void RegisterSandboxJava();
-  void StartLauncher(const wchar_t* desktop = nullptr);
+  void StartLauncher(const wchar_t* desktop = nullptr, bool inheritHandles = false);
   // Starts the launcher and waits for its window; fails the test without one.
-  MainWindow StartAndFindWindow(const wchar_t* desktop = nullptr);
+  MainWindow StartAndFindWindow(const wchar_t* desktop = nullptr, bool inheritHandles = false);
 };
 
 }  // namespace e2e

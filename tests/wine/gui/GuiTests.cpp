@@ -2,6 +2,8 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "TestForm.h"
 #include "platform/WideText.h"
@@ -184,6 +186,10 @@ class DialogWatcher {
   std::atomic<bool> formEnabled{true};
   std::wstring caption;
   std::wstring text;
+  HWND owner = nullptr;
+  LONG exStyle = 0;
+  // The other top-level windows of the box's thread that still took input.
+  std::vector<HWND> enabledOthers;
 
  private:
   void Watch(const wchar_t* formClass) {
@@ -202,12 +208,23 @@ class DialogWatcher {
         const HWND form = FindWindowW(formClass, nullptr);
         formVisible = IsWindowVisible(form);
         formEnabled = IsWindowEnabled(form);
+        owner = GetWindow(box, GW_OWNER);
+        exStyle = GetWindowLongW(box, GWL_EXSTYLE);
+        const std::pair<HWND, std::vector<HWND>*> state{box, &enabledOthers};
+        EnumThreadWindows(GetWindowThreadProcessId(box, nullptr), &DialogWatcher::NoteEnabled,
+                          reinterpret_cast<LPARAM>(&state));
         seen = true;
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         return;
       }
       Sleep(50);
     }
+  }
+
+  static BOOL CALLBACK NoteEnabled(HWND window, LPARAM param) {
+    const auto& [box, enabled] = *reinterpret_cast<const std::pair<HWND, std::vector<HWND>*>*>(param);
+    if (window != box && IsWindowEnabled(window)) enabled->push_back(window);
+    return TRUE;
   }
 
   static HWND FindOwnDialog() {
@@ -232,13 +249,24 @@ TEST_F(GuiTest, FailureInOnCreateIsShownBeforeTheWindowAppearsAndCreationGoesOn)
   EXPECT_FALSE(watcher.formVisible);
   EXPECT_EQ(watcher.caption, W(application_.Title));
   EXPECT_EQ(watcher.text, L"Registry broken.");
+  // No form is shown yet: the hidden application window owns the box, so
+  // that it gets no taskbar button, and the form takes no input meanwhile.
+  EXPECT_EQ(watcher.owner, application_.Handle());
+  EXPECT_EQ(watcher.exStyle & WS_EX_APPWINDOW, 0);
+  EXPECT_FALSE(watcher.formEnabled);
+  EXPECT_TRUE(watcher.enabledOthers.empty()) << watcher.enabledOthers.size() << " window(s) took input";
   EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+  EXPECT_TRUE(IsWindowEnabled(application_.Handle()));
   EXPECT_EQ(application_.MainForm(), form);
 }
 
 TEST_F(GuiTest, FailureInAClickIsShownWhileTheWindowTakesNoInputAndTheLoopGoesOn) {
   TTestForm* form = CreateTestForm(kButtonsForm);
   form->btnB->SetEnabled(true);
+  const HWND other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+  SetActiveWindow(form->Handle());
   application_.ProcessMessages();
   DialogWatcher watcher(L"TTestForm");
   PostMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(form->btnB->Handle()));
@@ -248,9 +276,17 @@ TEST_F(GuiTest, FailureInAClickIsShownWhileTheWindowTakesNoInputAndTheLoopGoesOn
   ASSERT_TRUE(watcher.seen);
   EXPECT_FALSE(watcher.formEnabled);
   EXPECT_EQ(watcher.text, L"Invalid data type for 'JavaHome'");
+  // Owned by the form the user sees, so that it stays in front of it and
+  // gets no taskbar button; no other window of the thread takes input.
+  EXPECT_EQ(watcher.owner, form->Handle());
+  EXPECT_EQ(watcher.exStyle & WS_EX_APPWINDOW, 0);
+  EXPECT_TRUE(watcher.enabledOthers.empty()) << watcher.enabledOthers.size() << " window(s) took input";
   application_.ProcessMessages();
   EXPECT_EQ(form->clicks, std::vector<std::string>{"btnA"});
   EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+  EXPECT_TRUE(IsWindowEnabled(other));
+  EXPECT_TRUE(IsWindowEnabled(application_.Handle()));
+  DestroyWindow(other);
 }
 
 // The end destroys every window while all that their window procedures reach
