@@ -52,9 +52,10 @@ if [ -n "$(git status --porcelain)" ]; then
   git status --short >&2
   exit 1
 fi
-version=$(sed -n 's/^#define VELMOR_VERSION_TEXT "\([0-9][0-9.]*\)"[[:space:]]*$/\1/p' resources/Version.h)
-if ! [[ $version =~ ^[0-9]+(\.[0-9]+)*$ ]]; then
-  echo "$0: found no version (#define VELMOR_VERSION_TEXT \"N.N.N.N\") in resources/Version.h" >&2
+version_part() { sed -n "s/^#define VELMOR_VERSION_$1 \([0-9][0-9]*\)[[:space:]]*\$/\1/p" resources/Version.h; }
+version=$(version_part MAJOR).$(version_part MINOR).$(version_part PATCH).$(version_part BUILD)
+if ! [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+  echo "$0: found no version (#define VELMOR_VERSION_MAJOR N, and MINOR, PATCH, BUILD) in resources/Version.h" >&2
   exit 1
 fi
 commit=$(git rev-parse HEAD)

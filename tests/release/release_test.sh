@@ -37,8 +37,9 @@ if [ -n "$(git -C "$source_dir" status --porcelain)" ]; then
   git -C "$clone" reset --quiet --hard
 fi
 [ -z "$(git -C "$clone" status --porcelain)" ] || { git -C "$clone" status --short; echo "the clone is not clean"; exit 1; }
-version=$(sed -n 's/^#define VELMOR_VERSION_TEXT "\(.*\)"$/\1/p' "$clone/resources/Version.h")
-[ -n "$version" ] || { echo "no VELMOR_VERSION_TEXT in resources/Version.h"; exit 1; }
+version_part() { sed -n "s/^#define VELMOR_VERSION_$1 \([0-9][0-9]*\)\$/\1/p" "$clone/resources/Version.h"; }
+version=$(version_part MAJOR).$(version_part MINOR).$(version_part PATCH).$(version_part BUILD)
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "no version numbers in resources/Version.h ('$version')"; exit 1; }
 zip_name=VelmorLauncher-$version.zip
 commit_time=$(git -C "$clone" log -1 --format=%ct)
 
