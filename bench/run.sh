@@ -2,20 +2,21 @@
 # bench/run.sh [--pairs N] [--wait-ms N] [--launches N]
 # Builds what the benchmark needs, runs the driver under Wine in a private
 # win64 prefix with an X display from Xvfb, prints the table and writes it as
-# JSON to <build>/bench/results.json. VELMOR_BUILD_DIR picks the build folder
-# (default: build). Not a test: nothing here runs under CTest.
+# JSON to <build>/bench/results.json. VELMOR_PRESET picks the build (a preset
+# of CMakePresets.json: default, or clang for the launcher Clang compiles).
+# Not a test: nothing here runs under CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-build=${VELMOR_BUILD_DIR:-build}
+preset=${VELMOR_PRESET:-default}
 # The nested Windows build reads this too; the machine is shared.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
 
 # Figures of a tree that does not build are figures of some older launcher
 # or of none: a failed build ends the run.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null ||
-  { echo "bench: configuring failed; nothing measured" >&2; exit 1; }
-cmake --build "$build" || { echo "bench: the build failed; nothing measured" >&2; exit 1; }
+build=$(cmake --preset "$preset" | sed -n 's/^-- Build files have been written to: //p') && [ -n "$build" ] ||
+  { echo "bench: configuring the preset $preset failed; nothing measured" >&2; exit 1; }
+cmake --build --preset "$preset" || { echo "bench: the build failed; nothing measured" >&2; exit 1; }
 
 bin=$(cd "$build/windows/bin" && pwd)
 # VELMOR_LAUNCHER_EXE measures a launcher built elsewhere against these floors.

@@ -7,16 +7,19 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(velmor_target i686-w64-mingw32)
-set(CMAKE_C_COMPILER clang)
-set(CMAKE_CXX_COMPILER clang++)
+include(${CMAKE_CURRENT_LIST_DIR}/LlvmVersion.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/DebianPaths.cmake)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELMOR_MINGW_ROOT)
+set(CMAKE_C_COMPILER clang-${VELMOR_LLVM_MAJOR})
+set(CMAKE_CXX_COMPILER clang++-${VELMOR_LLVM_MAJOR})
 set(CMAKE_C_COMPILER_TARGET ${velmor_target})
 set(CMAKE_CXX_COMPILER_TARGET ${velmor_target})
 # The same resource compiler as the GCC builds: the resources of both
 # launchers are the same bytes, and its COFF object links with lld as is.
 set(CMAKE_RC_COMPILER ${velmor_target}-windres)
 # The MinGW-w64 headers and libraries, and nothing of the host's.
-set(CMAKE_SYSROOT /usr/${velmor_target})
-set(CMAKE_FIND_ROOT_PATH /usr/${velmor_target})
+set(CMAKE_SYSROOT ${VELMOR_MINGW_ROOT})
+set(CMAKE_FIND_ROOT_PATH ${VELMOR_MINGW_ROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

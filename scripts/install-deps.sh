@@ -2,9 +2,12 @@
 # Installs what the builds and tests need, from Debian's packages. Does
 # nothing when everything is already there.
 set -euo pipefail
+# The LLVM version is the one cmake/LlvmVersion.cmake names for the builds.
+llvm=$(sed -n 's/^set(VELMOR_LLVM_MAJOR \([0-9][0-9]*\))$/\1/p' "$(dirname "$0")/../cmake/LlvmVersion.cmake")
+[ -n "$llvm" ] || { echo "$0: no set(VELMOR_LLVM_MAJOR N) in cmake/LlvmVersion.cmake" >&2; exit 1; }
 packages=(cmake ninja-build g++ make googletest libgtest-dev
           mingw-w64 g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick xdotool x11-utils
-          clang lld llvm libclang-rt-14-dev clang-tidy cppcheck
+          "clang-$llvm" "lld-$llvm" "llvm-$llvm" "libclang-rt-$llvm-dev" "clang-tidy-$llvm" cppcheck
           osslsigncode openssl zip unzip wixl msitools python3-olefile)
 missing=()
 for p in "${packages[@]}"; do

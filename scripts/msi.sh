@@ -59,7 +59,7 @@ die() { echo "$0: $*" >&2; exit 1; }
 [ -f "$launcher" ] || die "no launcher $launcher"
 [ -z "$cert" ] || [ -f "$cert" ] || die "no certificate file $cert"
 if [ -z "$version" ]; then
-  version=$(sed -n 's/^#define VELMOR_VERSION_TEXT "\([0-9][0-9.]*\)"[[:space:]]*$/\1/p' "$root/resources/Version.h")
+  version=$("$root/scripts/version.sh")
 fi
 # Windows Installer's limits: 255.255.65535, and the fourth field a 16-bit number too.
 IFS=. read -r -a fields <<<"$version"

@@ -75,11 +75,7 @@ if [ -n "$(git status --porcelain)" ]; then
   git status --short >&2
   exit 1
 fi
-version=$(sed -n 's/^#define VELMOR_VERSION_TEXT "\([0-9][0-9.]*\)"[[:space:]]*$/\1/p' resources/Version.h)
-if ! [[ $version =~ ^[0-9]+(\.[0-9]+)*$ ]]; then
-  echo "$0: found no version (#define VELMOR_VERSION_TEXT \"N.N.N.N\") in resources/Version.h" >&2
-  exit 1
-fi
+version=$(scripts/version.sh)
 commit=$(git rev-parse HEAD)
 commit_time=$(git log -1 --format=%ct HEAD)
 

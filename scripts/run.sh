@@ -7,8 +7,9 @@
 # build/artifacts/run-screenshot.png, Exit is clicked and the exit code shown.
 # --demo registers a stand-in Java runtime and puts a sample Velmor.jar beside
 # a copy of the launcher, so that Start has something to start.
-# VELMOR_BUILD_DIR picks the build folder (default: build), VELMOR_WINE_ARCH
-# the prefix (win64 by default, or win32).
+# VELMOR_PRESET picks the build (a preset of CMakePresets.json: default, or
+# clang for the launcher Clang compiles), VELMOR_WINE_ARCH the prefix (win64
+# by default, or win32).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=0
@@ -19,13 +20,14 @@ case "${1:-}" in
 esac
 
 scripts/install-deps.sh
-build=${VELMOR_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build"
-bin=$PWD/$build/windows/bin
+preset=${VELMOR_PRESET:-default}
+build=$(cmake --preset "$preset" | sed -n 's/^-- Build files have been written to: //p')
+[ -n "$build" ] || { echo "$0: configuring the preset $preset named no build folder" >&2; exit 1; }
+cmake --build --preset "$preset"
+bin=$build/windows/bin
 exe=$bin/VelmorLauncher.exe
 
-export WINEPREFIX=$PWD/$build/run-prefix WINEARCH=${VELMOR_WINE_ARCH:-win64} WINEDEBUG=-all
+export WINEPREFIX=$build/run-prefix WINEARCH=${VELMOR_WINE_ARCH:-win64} WINEDEBUG=-all
 # Interrupted, the prefix's Wine processes (and with them the launcher) end too.
 stop_prefix() {
   trap - INT TERM
@@ -70,7 +72,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 mkdir -p "$build/artifacts"
-shot=$PWD/$build/artifacts/run-screenshot.png
+shot=$build/artifacts/run-screenshot.png
 echo "no display: running on a virtual screen, driven by mouse clicks"
 
 # Prints what the javaw.exe stand-in recorded about its start (UTF-16 lines

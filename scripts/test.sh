@@ -1,41 +1,68 @@
 #!/usr/bin/env bash
-# Builds everything (the host build and the two Windows builds) and runs
-# every test with CTest: the native unit tests and, under Wine in a 32-bit
-# and a 64-bit prefix on a private X server that the test run starts, the
-# Windows tests. Then the Windows builds with Clang in a second folder
-# (<build>-clang), and the Wine tests against them; then the sanitized host
-# build (see below). Arguments go to the first two ctest runs (e.g.
-# -R e2e.Launch, -LE screenshots). VELMOR_BUILD_DIR picks the build folder
-# (default: build), VELMOR_SANITIZE_BUILD_DIR the sanitized one (default:
-# build-sanitize).
+# test.sh [PRESET...] [CTEST_ARGUMENTS...]
+# Installs what is missing, then for each preset of CMakePresets.json named
+# (default: default clang sanitize, the whole run of CI) configures and builds
+# its folder and runs its test preset:
+#   default   build/: everything, with the MinGW-w64 GCC Windows builds
+#   clang     build-clang/: the Windows builds compiled by Clang, their tests
+#             under Wine, the build checks and the lint of what Clang compiled
+#   sanitize  build-sanitize/: the host side under ASan and UBSan, with short
+#             fuzz runs
+#   quick     build/ without the slow tests and the screenshots
+#   host      build-host/: the unit tests alone, without Wine
+# Arguments for ctest only narrow what each preset selects: a folder runs the
+# tests that both its preset and the arguments select (e.g. -LE screenshots,
+# -R unit), and is skipped when there are none; the run fails when the
+# arguments select no test in any folder. With the default folder, it ends
+# with the launcher's SHA-256, to compare the tested launcher with a release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+presets=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    default|clang|sanitize|quick|host) presets+=("$1"); shift ;;
+    *) break ;;
+  esac
+done
+[ ${#presets[@]} -gt 0 ] || presets=(default clang sanitize)
 scripts/install-deps.sh
-build=${VELMOR_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build"
-(cd "$build" && ctest --output-on-failure -j2 "$@")
 
-# The Windows builds again with Clang, in a second folder: the Wine tests
-# (end-to-end and Windows test programs, both prefixes) run against its
-# launcher, its launcher is built twice to the same bytes, and the static
-# analysis (label lint) checks what Clang compiled. The unit tests and host
-# tools do not depend on the Windows compiler and ran above; the release
-# tests are for the launcher that ships, GCC's.
-clang_build=$build-clang
-cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_WINDOWS_COMPILER=clang
-cmake --build "$clang_build" --target windows_tests
-(cd "$clang_build" && ctest --output-on-failure -j2 -L '^(wine|build|lint)$' -LE 'screenshots|release' "$@")
+# The names of the tests that `ctest -N ...` lists.
+test_names() { sed -n 's/^ *Test *#[0-9]*: //p'; }
 
-# The host side once more, built by Clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer (any report fails) and without the Windows
-# programs: the unit tests, and a short run of every fuzz target (label fuzz).
-sanitized=${VELMOR_SANITIZE_BUILD_DIR:-build-sanitize}
-CC=clang CXX=clang++ cmake -S . -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMOR_SANITIZE=ON -DVELMOR_WINDOWS=OFF -DVELMOR_FUZZ=ON
-cmake --build "$sanitized"
-(cd "$sanitized" && ctest --output-on-failure -j2)
-
-# To compare the tested launcher with a released one.
-echo "SHA-256 of the launcher:"
-sha256sum "$build/windows/bin/VelmorLauncher.exe"
+ran=0 launcher=
+for preset in "${presets[@]}"; do
+  folder=$preset
+  [ "$preset" != quick ] || folder=default
+  echo "== $preset"
+  configured=$(cmake --preset "$folder")
+  echo "$configured"
+  dir=$(sed -n 's/^-- Build files have been written to: //p' <<<"$configured")
+  [ -n "$dir" ] || { echo "test.sh: configuring the preset $folder named no build folder" >&2; exit 1; }
+  cmake --build --preset "$folder"
+  [ "$folder" != default ] || launcher=$dir/windows/bin/VelmorLauncher.exe
+  if [ $# -eq 0 ]; then
+    ctest --preset "$preset"
+    ran=1
+    continue
+  fi
+  # A -L, -LE, -R or -E given to ctest replaces the preset's filter of that
+  # kind instead of narrowing it, so the tests both select are named instead.
+  both=$(LC_ALL=C comm -12 <(ctest --preset "$preset" -N | test_names | LC_ALL=C sort) \
+                          <(cd "$dir" && ctest -N "$@" | test_names | LC_ALL=C sort))
+  if [ -z "$both" ]; then
+    echo "test.sh: the arguments select none of the tests of the preset $preset: skipped"
+    continue
+  fi
+  names=$(sed 's/[][\\.*^$+?(){}|]/\\&/g' <<<"$both" | paste -sd'|')
+  ctest --preset "$preset" "$@" -R "^($names)\$"
+  ran=1
+done
+if [ $ran -eq 0 ]; then
+  echo "test.sh: the arguments '$*' select no test in any folder (${presets[*]})" >&2
+  exit 1
+fi
+if [ -n "$launcher" ]; then
+  echo "SHA-256 of the launcher:"
+  sha256sum "$launcher"
+fi

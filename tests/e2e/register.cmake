@@ -5,7 +5,7 @@ add_wine_test(e2e e2e_tests.exe)
 # that a quick run can leave them out (ctest -LE screenshots).
 add_test(NAME e2e.screenshots.win64
   COMMAND ${VELMOR_ON_DISPLAY} ${CMAKE_CURRENT_LIST_DIR}/screenshots.sh ${VELMOR_WINE_DIR}/win64
-          ${VELMOR_WIN_BINARY_DIR}/bin ${CMAKE_BINARY_DIR}/artifacts)
+          ${VELMOR_WINDOWS_BIN_DIR} ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(e2e.screenshots.win64 PROPERTIES
   FIXTURES_REQUIRED "xvfb;wine_win64" RESOURCE_LOCK wine_win64 TIMEOUT 300 LABELS "wine;screenshots")
 
@@ -13,7 +13,7 @@ set_tests_properties(e2e.screenshots.win64 PROPERTIES
 # It locks both prefixes: a window of another test could carry the same caption.
 foreach(arch IN LISTS VELMOR_WINE_ARCHES)
   add_test(NAME e2e.icons.${arch}
-    COMMAND ${VELMOR_ON_DISPLAY} ${CMAKE_CURRENT_LIST_DIR}/icons.sh ${VELMOR_WINE_DIR}/${arch} ${VELMOR_WIN_BINARY_DIR}/bin)
+    COMMAND ${VELMOR_ON_DISPLAY} ${CMAKE_CURRENT_LIST_DIR}/icons.sh ${VELMOR_WINE_DIR}/${arch} ${VELMOR_WINDOWS_BIN_DIR})
   set_tests_properties(e2e.icons.${arch} PROPERTIES
     FIXTURES_REQUIRED "xvfb;wine_${arch}" RESOURCE_LOCK "wine_win32;wine_win64" TIMEOUT 120 LABELS wine)
 endforeach()

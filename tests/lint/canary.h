@@ -1,5 +1,5 @@
 #pragma once
-// Findings on purpose, for the lint canaries (cmake/LintTests.cmake): each
+// Findings on purpose, for the lint canaries (tests/lint/CMakeLists.txt): each
 // analyser must report them here, or it has stopped looking. Nothing builds
 // this folder.
 #include <cstddef>

@@ -40,8 +40,7 @@ if [ -n "$(git -C "$source_dir" status --porcelain)" ]; then
   git -C "$clone" reset --quiet --hard
 fi
 [ -z "$(git -C "$clone" status --porcelain)" ] || { git -C "$clone" status --short; echo "the clone is not clean"; exit 1; }
-version=$(sed -n 's/^#define VELMOR_VERSION_TEXT "\(.*\)"$/\1/p' "$clone/resources/Version.h")
-[ -n "$version" ] || { echo "no VELMOR_VERSION_TEXT in resources/Version.h"; exit 1; }
+version=$("$clone/scripts/version.sh" "$clone")
 zip_name=VelmorLauncher-$version.zip
 msi_name=Velmor-$version.msi
 jar=$work/Velmor.jar

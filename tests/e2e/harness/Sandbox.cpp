@@ -4,6 +4,7 @@
 
 #include "harness/Scenario.h"
 #include "platform/UniqueHandle.h"
+#include "support/ModuleHandle.h"
 
 namespace e2e {
 namespace {
@@ -11,15 +12,9 @@ namespace {
 constexpr wchar_t kFormResource[] = L"TFORM1";
 constexpr WORD kFormLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 
-struct ModuleTraits {
-  using Handle = HMODULE;
-  static Handle Empty() { return nullptr; }
-  static void Release(Handle module) { FreeLibrary(module); }
-};
-
 // The form resource of the program at path; nothing when it holds none.
 std::optional<std::string> ReadForm(const std::wstring& path) {
-  const velmor::UniqueHandle<ModuleTraits> module(
+  const velmor::test::ModuleHandle module(
       LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!module) return std::nullopt;
   const HRSRC info = FindResourceExW(module.get(), RT_RCDATA, kFormResource, kFormLanguage);

@@ -8,19 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/UniqueHandle.h"
+#include "support/ModuleHandle.h"
 
 namespace velmor::test {
 
 // The launcher's full path, from VELMOR_BIN_DIR.
 std::wstring LauncherPath();
-
-struct ModuleTraits {
-  using Handle = HMODULE;
-  static Handle Empty() { return nullptr; }
-  static void Release(Handle module) { ::FreeLibrary(module); }
-};
-using ModuleHandle = UniqueHandle<ModuleTraits>;
 
 // Mapped as data only: nothing of it runs. Null when it cannot be opened.
 ModuleHandle OpenLauncherResources();

@@ -6,7 +6,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(check ${CMAKE_ARGV3}/cmake/CheckLinkMap.cmake)
-set(here ${CMAKE_ARGV3}/tests/linkmap)
+set(here ${CMAKE_ARGV3}/tests/build/linkmap)
 set(work ${CMAKE_ARGV4})
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
