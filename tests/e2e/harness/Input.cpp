@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "harness/Scenario.h"
+#include "harness/Wait.h"
 
 namespace e2e {
 namespace {
@@ -19,10 +19,19 @@ INPUT Key(WORD key, bool up) {
   return input;
 }
 
-INPUT Button(DWORD flags) {
+// A button going down or up at a point of the screen: the click carries its
+// own place, so a pointer set back by a late motion event cannot move it.
+// Wine maps an absolute x to x * width / 65536, rounded down; rounding up here
+// gives back the very pixel.
+INPUT Button(DWORD flags, POINT at) {
+  const auto normalize = [](LONG v, int extent) {
+    return static_cast<LONG>((static_cast<LONGLONG>(v) * 65536 + extent - 1) / extent);
+  };
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
+  input.mi.dx = normalize(at.x, GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = normalize(at.y, GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   return input;
 }
 
@@ -33,15 +42,23 @@ bool Send(std::vector<INPUT> inputs) {
   return false;
 }
 
+// Moves the pointer until Wine reports it there. A move can be undone (a
+// motion event of an earlier move that the launcher handles late) or refused
+// (X grants Wine's warp only without another grab), and Wine warps the X
+// pointer only when its own idea of the position changes: so each look that
+// finds the pointer elsewhere first sets it where it was found, then moves it.
 bool MovePointer(POINT to) {
-  if (!SetCursorPos(to.x, to.y) || !WaitUntil([&] {
-        POINT at{};
-        return GetCursorPos(&at) && at.x == to.x && at.y == to.y;
-      })) {
-    ADD_FAILURE() << "the pointer did not move to " << to.x << "," << to.y;
+  SetCursorPos(to.x, to.y);
+  const bool moved = WaitUntil([&] {
+    POINT at{};
+    if (!GetCursorPos(&at)) return false;
+    if (at.x == to.x && at.y == to.y) return true;
+    SetCursorPos(at.x, at.y);
+    SetCursorPos(to.x, to.y);
     return false;
-  }
-  return true;
+  });
+  if (!moved) ADD_FAILURE() << "the pointer did not move to " << to.x << "," << to.y;
+  return moved;
 }
 
 // A client point near the bottom right corner that no control covers.
@@ -61,8 +78,12 @@ bool RestPointerOn(HWND window) {
 
 bool BringToFront(HWND window) {
   if (!RestPointerOn(window)) return false;
-  if (GetForegroundWindow() != window) SetForegroundWindow(window);
-  if (!WaitUntil([&] { return GetForegroundWindow() == window; })) {
+  const bool front = WaitUntil([&] {
+    if (GetForegroundWindow() == window) return true;
+    SetForegroundWindow(window);
+    return false;
+  });
+  if (!front) {
     ADD_FAILURE() << "the window did not become the foreground window";
     return false;
   }
@@ -82,8 +103,9 @@ bool PressKey(HWND window, WORD key, std::initializer_list<WORD> modifiers) {
 bool Click(HWND control) {
   RECT r{};
   GetWindowRect(control, &r);
-  if (!MovePointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2})) return false;
-  return Send({Button(MOUSEEVENTF_LEFTDOWN), Button(MOUSEEVENTF_LEFTUP)});
+  const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  if (!MovePointer(middle)) return false;
+  return Send({Button(MOUSEEVENTF_LEFTDOWN, middle), Button(MOUSEEVENTF_LEFTUP, middle)});
 }
 
 }  // namespace e2e
