@@ -66,9 +66,9 @@ endfunction()
 # and shows as skipped.
 function(velmor_wine_test test arch environment exe)
   set(env ${VELMOR_WINE_ENV_${arch}} ${environment})
-  add_test(${test} ${VELMOR_ON_DISPLAY} ${VELMOR_WINE_RUN} ${VELMOR_WINE_DIR}/${arch} ${exe} ${ARGN})
+  add_test(${test} ${VELMOR_ON_DISPLAY_${arch}} ${VELMOR_WINE_RUN} ${VELMOR_WINE_DIR}/${arch} ${exe} ${ARGN})
   set_tests_properties(${test} PROPERTIES
-    FIXTURES_REQUIRED "xvfb;wine_${arch}" RESOURCE_LOCK wine_${arch} TIMEOUT 600 LABELS wine
+    FIXTURES_REQUIRED "xvfb_${arch};wine_${arch}" RESOURCE_LOCK wine_${arch} TIMEOUT 600 LABELS wine
     ENVIRONMENT "${env}" SKIP_RETURN_CODE 77)
 endfunction()
 

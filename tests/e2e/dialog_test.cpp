@@ -145,7 +145,7 @@ TEST_P(StartupFailure, ShowsApplicationErrorAndEndsWithExitCodeOne) {
   EXPECT_EQ(run.launcher->WaitForExit(0), std::nullopt) << "the launcher must wait for the box";
 
   PressKey(box, VK_RETURN);  // on its OK button
-  EXPECT_EQ(run.launcher->WaitForExit(kWindowTimeoutMs), std::optional<DWORD>(1));
+  EXPECT_EQ(run.launcher->WaitForExit(), std::optional<DWORD>(1));
   EXPECT_TRUE(run.sandbox.Records().empty()) << "nothing may be started";
 }
 

@@ -34,11 +34,13 @@ else
   done
 fi
 
-# Closed as a user would, with Alt+F4 on the window (keys go to the window
-# under the pointer); the launcher then ends with exit code 0.
+# Closed as a user would, with Alt+F4 on the window; the launcher then ends
+# with exit code 0. The keys go to the X focus, which an earlier test's
+# window may have taken and not given back: the window is given the focus
+# first, and the pointer rests on it.
 if [ -n "$window" ]; then
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + 4)) key alt+F4
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + 4)) windowfocus --sync "$window" key alt+F4
 fi
 for _ in $(seq 300); do kill -0 $runner 2>/dev/null || break; sleep 0.1; done
 trap - EXIT

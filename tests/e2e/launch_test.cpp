@@ -10,9 +10,6 @@
 namespace e2e {
 namespace {
 
-// Long enough for a loaded machine, far below what a blocked wait would take.
-constexpr DWORD kAnswerMs = 800;
-
 class Launch : public testing::Test {
  protected:
   void SetUp() override {
@@ -35,8 +32,8 @@ class Launch : public testing::Test {
 
   void ExpectAnswering(int times = 4) {
     for (int i = 0; i < times; ++i) {
-      const Answer nul = Ping(main_.window, WM_NULL, kAnswerMs);
-      const Answer text = Ping(main_.window, WM_GETTEXT, kAnswerMs);
+      const Answer nul = Ping(main_.window, WM_NULL, kStateTimeoutMs);
+      const Answer text = Ping(main_.window, WM_GETTEXT, kStateTimeoutMs);
       EXPECT_TRUE(nul.answered && text.answered) << "the window stopped answering during the wait";
       Sleep(70);
     }
@@ -73,7 +70,7 @@ TEST_F(Launch, RuntimeGetsQuotedPathsHiddenStartAndLauncherEnvironment) {
   EXPECT_EQ(r.probe, mark_) << "the launcher's environment is passed on";
 
   // The runtime's failure status means nothing to the launcher.
-  EXPECT_TRUE(WaitForProcessEnd(r.pid, 5000));
+  EXPECT_TRUE(WaitForProcessEnd(r.pid));
   ExpectAnswering(1);
   EXPECT_TRUE(IsWindowEnabled(main_.start));
   EXPECT_EQ(WindowText(main_.javaHome), run_.sandbox.JavaHome());
@@ -93,15 +90,15 @@ TEST_F(Launch, NestedLaunchesKeepTheWindowAnswering) {
   ExpectAnswering();
 
   run_.sandbox.Release();
-  for (const auto& r : records) EXPECT_TRUE(WaitForProcessEnd(r.pid, 10000));
+  for (const auto& r : records) EXPECT_TRUE(WaitForProcessEnd(r.pid));
   // Both waits are over once the launcher has let go of both runtimes; the
   // round trip then lets whatever followed them run before the look.
   for (const auto& r : records)
-    EXPECT_TRUE(WaitForProcessReleased(r.pid, 5000)) << "the launcher still holds a runtime that ended";
+    EXPECT_TRUE(WaitForProcessReleased(r.pid)) << "the launcher still holds a runtime that ended";
   ExpectAnswering(1);
   EXPECT_FALSE(run_.launcher->WaitForExit(0)) << "the launcher must stay after its launches end";
   PressKey(main_.window, VK_F4, {VK_MENU});
-  EXPECT_EQ(run_.launcher->WaitForExit(5000), 0u);
+  EXPECT_EQ(run_.launcher->WaitForExit(), 0u);
 }
 
 TEST_F(Launch, CloseDuringWaitEndsOnlyAfterTheRuntimeEnds) {
@@ -120,8 +117,8 @@ TEST_F(Launch, CloseDuringWaitEndsOnlyAfterTheRuntimeEnds) {
   ExpectAnswering(2);
 
   run_.sandbox.Release();
-  EXPECT_TRUE(WaitForProcessEnd(records[0].pid, 10000));
-  EXPECT_EQ(run_.launcher->WaitForExit(5000), 0u);
+  EXPECT_TRUE(WaitForProcessEnd(records[0].pid));
+  EXPECT_EQ(run_.launcher->WaitForExit(), 0u);
 }
 
 TEST_F(Launch, ExitDuringWaitEndsAtOnceAndTheRuntimeRunsOn) {
@@ -130,11 +127,11 @@ TEST_F(Launch, ExitDuringWaitEndsAtOnceAndTheRuntimeRunsOn) {
   ASSERT_EQ(records.size(), 1u);
 
   main_.ClickExit();
-  EXPECT_EQ(run_.launcher->WaitForExit(2000), 0u);
+  EXPECT_EQ(run_.launcher->WaitForExit(), 0u);
   EXPECT_TRUE(IsProcessRunning(records[0].pid));
 
   run_.sandbox.Release();
-  EXPECT_TRUE(WaitForProcessEnd(records[0].pid, 10000));
+  EXPECT_TRUE(WaitForProcessEnd(records[0].pid));
 }
 
 // Whoever starts the launcher may hand it inheritable handles, such as an

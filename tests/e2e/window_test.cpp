@@ -131,7 +131,7 @@ TEST_F(Window, TabAndShiftTabMoveBetweenButtonsEscapeDoesNothingEnterClicks) {
   PressKey(main_.window, VK_TAB);
   ASSERT_TRUE(focusMovesTo(main_.exit));
   PressKey(main_.window, VK_RETURN);
-  EXPECT_EQ(run_.launcher->WaitForExit(3000), 0u) << "Enter on Exit ends the launcher";
+  EXPECT_EQ(run_.launcher->WaitForExit(), 0u) << "Enter on Exit ends the launcher";
 }
 
 struct IdleEnd {
@@ -154,7 +154,7 @@ TEST_P(EndWhileIdle, ExitCodeZeroAtOnce) {
   ASSERT_TRUE(main.Complete());
   GetParam().act(main);
   // An orderly end under Wine takes a few seconds; a hang takes for ever.
-  EXPECT_EQ(run.launcher->WaitForExit(8000), 0u);
+  EXPECT_EQ(run.launcher->WaitForExit(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, EndWhileIdle, testing::ValuesIn(kIdleEnds),

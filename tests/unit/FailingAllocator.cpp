@@ -134,14 +134,18 @@ std::size_t Align(std::align_val_t alignment) { return static_cast<std::size_t>(
 
 void* operator new(std::size_t size) { return Allocate(size, kPlain, false); }
 void* operator new[](std::size_t size) { return Allocate(size, kPlain, false); }
+// cppcheck-suppress throwInNoexceptFunction ; with nothrow set Allocate returns null, it never throws
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kPlain, true); }
+// cppcheck-suppress throwInNoexceptFunction ; with nothrow set Allocate returns null, it never throws
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kPlain, true); }
 void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, Align(a), false); }
 void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, Align(a), false); }
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  // cppcheck-suppress throwInNoexceptFunction ; with nothrow set Allocate returns null, it never throws
   return Allocate(size, Align(a), true);
 }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  // cppcheck-suppress throwInNoexceptFunction ; with nothrow set Allocate returns null, it never throws
   return Allocate(size, Align(a), true);
 }
 

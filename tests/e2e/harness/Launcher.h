@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "harness/FaultWatch.h"
+#include "harness/Wait.h"
 #include "platform/UniqueHandle.h"
 
 namespace e2e {
-
-inline constexpr DWORD kWindowTimeoutMs = 15000;
 
 class Launcher {
  public:
@@ -34,12 +33,12 @@ class Launcher {
   // Every top-level window of the process, visible or not.
   std::vector<HWND> TopLevelWindows() const;
   // The first visible top-level window that matches, or null on time-out.
-  HWND WaitForVisibleWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs = kWindowTimeoutMs) const;
-  HWND WaitForMainWindow(DWORD timeoutMs = kWindowTimeoutMs) const;
-  HWND WaitForMessageBox(DWORD timeoutMs = kWindowTimeoutMs) const;
+  HWND WaitForVisibleWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs = kStateTimeoutMs) const;
+  HWND WaitForMainWindow(DWORD timeoutMs = kStateTimeoutMs) const;
+  HWND WaitForMessageBox(DWORD timeoutMs = kStateTimeoutMs) const;
 
   // The exit code, or nothing while the process still runs after the time-out.
-  std::optional<DWORD> WaitForExit(DWORD timeoutMs) const;
+  std::optional<DWORD> WaitForExit(DWORD timeoutMs = kStateTimeoutMs) const;
 
  private:
   FaultWatch faults_;

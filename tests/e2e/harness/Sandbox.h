@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/Wait.h"
 #include "support/StandIn.h"
 #include "support/TempDir.h"
 
@@ -39,7 +40,7 @@ class Sandbox {
   void SetRuntimeExitCode(int code) const;
   std::vector<StandInRecord> Records() const;
   // Waits until at least count stand-ins have started; returns what it saw.
-  std::vector<StandInRecord> WaitForRecords(size_t count, DWORD timeoutMs = 10000) const;
+  std::vector<StandInRecord> WaitForRecords(size_t count, DWORD timeoutMs = kStateTimeoutMs) const;
 
  private:
   velmor::test::TempDir temp_;
@@ -49,10 +50,10 @@ class Sandbox {
 // True while the process with this id runs.
 bool IsProcessRunning(DWORD pid);
 // Waits for the process to end; false on time-out.
-bool WaitForProcessEnd(DWORD pid, DWORD timeoutMs);
+bool WaitForProcessEnd(DWORD pid, DWORD timeoutMs = kStateTimeoutMs);
 // Waits until no one holds a handle to the process any more, so that its id
 // opens nothing: for an ended child, the moment its parent has closed its
 // handles. False on time-out.
-bool WaitForProcessReleased(DWORD pid, DWORD timeoutMs);
+bool WaitForProcessReleased(DWORD pid, DWORD timeoutMs = kStateTimeoutMs);
 
 }  // namespace e2e

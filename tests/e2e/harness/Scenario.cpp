@@ -2,15 +2,6 @@
 
 namespace e2e {
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  while (!condition()) {
-    if (GetTickCount64() >= deadline) return condition();
-    Sleep(20);
-  }
-  return true;
-}
-
 void Scenario::RegisterSandboxJava() {
   registry.Write({StringValue(View::Bits32, L"", L"CurrentVersion", L"1.8"),
                   StringValue(View::Bits32, L"1.8", L"JavaHome", sandbox.JavaHome())});

@@ -12,15 +12,13 @@
 #include "harness/Launcher.h"
 #include "harness/Registry.h"
 #include "harness/Sandbox.h"
+#include "harness/Wait.h"
 #include "harness/Window.h"
 
 namespace e2e {
 
 inline constexpr wchar_t kNotFoundText[] =
     L"Java not found. Please, download and install JRE (or JDK) from https://www.java.com/download/";
-
-// Polls until the condition holds or the time-out passes; returns the last answer.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 3000);
 
 struct Scenario {
   JavaRegistry registry;
