@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -84,9 +85,7 @@ bool MovePointer(POINT to, HWND window) {
 }
 
 bool AllDown(std::initializer_list<WORD> keys) {
-  for (const WORD key : keys)
-    if (GetAsyncKeyState(key) >= 0) return false;
-  return true;
+  return std::ranges::all_of(keys, [](WORD key) { return GetAsyncKeyState(key) < 0; });
 }
 
 }  // namespace
@@ -111,12 +110,11 @@ bool PressKey(HWND window, WORD key, std::initializer_list<WORD> modifiers) {
   if (!down.empty() && !Send(down)) return false;
   const bool held = Settled(window, [&] {
     if (GetForegroundWindow() != window) return false;
-    for (const WORD modifier : modifiers)
-      if (GetAsyncKeyState(modifier) >= 0) {
-        Send({Key(modifier, false)});
-        return false;
-      }
-    return true;
+    return std::ranges::all_of(modifiers, [](WORD modifier) {
+      if (GetAsyncKeyState(modifier) < 0) return true;
+      Send({Key(modifier, false)});
+      return false;
+    });
   });
   const bool pressed = held && Send({Key(key, false)});
   // Nothing presses a modifier again by itself: held now, it was held when

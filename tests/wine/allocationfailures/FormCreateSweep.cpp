@@ -12,6 +12,7 @@
 // failures.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -168,7 +169,8 @@ void SetValue(const wchar_t* key, const wchar_t* name, DWORD type, const void* d
 }
 
 void SetString(const wchar_t* key, const wchar_t* name, const std::wstring& text) {
-  SetValue(key, name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  SetValue(key, name, REG_SZ, text.c_str(), static_cast<DWORD>(bytes));
 }
 
 struct Outcome {
