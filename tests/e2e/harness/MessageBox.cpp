@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "harness/Window.h"
-#include "platform/UniqueHandle.h"
+#include "support/Canvas.h"
 
 namespace e2e {
 
@@ -24,52 +24,8 @@ MessageBoxView MessageBoxView::Of(HWND box) {
 
 namespace {
 
-using Pixels = std::vector<std::uint32_t>;  // 0xRRGGBB, rows top-down
-
-struct DcTraits {
-  using Handle = HDC;
-  static Handle Empty() { return nullptr; }
-  static void Release(Handle dc) { DeleteDC(dc); }
-};
-
-// A top-down 32-bit bitmap to draw on and read back.
-class Canvas {
- public:
-  Canvas(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc_.reset(CreateCompatibleDC(nullptr));
-    bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
-    if (dc_ && bitmap_) SelectObject(dc_.get(), bitmap_.get());
-  }
-
-  bool Valid() const { return dc_ && bitmap_ && bits_; }
-  HDC Dc() const { return dc_.get(); }
-
-  void Fill(COLORREF colour) const {
-    const velmor::UniqueBrush brush(CreateSolidBrush(colour));
-    const RECT all{0, 0, width_, height_};
-    FillRect(dc_.get(), &all, brush.get());
-  }
-
-  Pixels Read() const {
-    GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits_);
-    Pixels pixels(first, first + static_cast<size_t>(width_) * height_);
-    for (auto& p : pixels) p &= 0xFFFFFF;
-    return pixels;
-  }
-
- private:
-  int width_, height_;
-  void* bits_ = nullptr;
-  velmor::UniqueHandle<DcTraits> dc_;
-  velmor::UniqueHandle<velmor::GdiObjectTraits<HBITMAP>> bitmap_;
-};
+using velmor::test::Canvas;
+using velmor::test::Pixels;
 
 // The system icon drawn at this size: its colours, and which pixels it
 // covers whole (those that look the same drawn on black and on white).
@@ -137,9 +93,9 @@ std::wstring ShownIcon(HWND iconControl, DWORD timeoutMs) {
       Draw(L"information", IDI_ASTERISK, width, height),
       Draw(L"question", IDI_QUESTION, width, height),
   };
-  // Painting may lag behind the window's showing, and a window that the
-  // other prefix's test run shows on the same X screen may cover it: look
-  // again until the time is up, raising the box in between. Wine puts its
+  // Painting may lag behind the window's showing, and another window of the
+  // prefix may cover it: look again until the time is up, raising the box in
+  // between. Wine puts its
   // window above another Wine's only when its own stacking changes, so
   // raising a window that is already its topmost takes a round trip through
   // the topmost band.

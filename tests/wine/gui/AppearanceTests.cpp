@@ -16,6 +16,7 @@
 
 #include "TestForm.h"
 #include "platform/UniqueHandle.h"
+#include "support/Canvas.h"
 
 namespace velmor::test {
 namespace {
@@ -76,64 +77,10 @@ std::string LookForm(std::string_view color, std::string_view text) {
   return Replace(Replace(std::string(kLookForm), "COLOR", color), "TEXT", text);
 }
 
-using Pixels = std::vector<std::uint32_t>;  // 0xBBGGRR as COLORREF, rows top-down
-
-struct DcTraits {
-  using Handle = HDC;
-  static Handle Empty() { return nullptr; }
-  static void Release(Handle dc) { DeleteDC(dc); }
-};
-
 struct IconTraits {
   using Handle = HICON;
   static Handle Empty() { return nullptr; }
   static void Release(Handle icon) { DestroyIcon(icon); }
-};
-
-// A 32-bit top-down bitmap that windows and icons draw into.
-class Canvas {
- public:
-  Canvas(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc_.reset(CreateCompatibleDC(nullptr));
-    bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
-    if (dc_ && bitmap_) previous_ = SelectObject(dc_.get(), bitmap_.get());
-  }
-  ~Canvas() {
-    if (previous_) SelectObject(dc_.get(), previous_);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-
-  HDC Dc() const { return dc_.get(); }
-  int Width() const { return width_; }
-
-  void Fill(COLORREF colour) const {
-    const UniqueBrush brush(CreateSolidBrush(colour));
-    const RECT all{0, 0, width_, height_};
-    FillRect(dc_.get(), &all, brush.get());
-  }
-
-  // As COLORREF values, so that they compare with GetSysColor's.
-  Pixels Read() const {
-    GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits_);
-    Pixels pixels(first, first + static_cast<std::size_t>(width_) * height_);
-    for (auto& p : pixels) p = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    return pixels;
-  }
-
- private:
-  int width_, height_;
-  void* bits_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  UniqueHandle<DcTraits> dc_;
-  UniqueHandle<GdiObjectTraits<HBITMAP>> bitmap_;
 };
 
 SIZE ClientSize(HWND window) {
