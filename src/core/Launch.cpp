@@ -39,15 +39,6 @@ Text CommandLine(const Text& runtimePath, const Text& jarPath) {
 
 }  // namespace
 
-LaunchTexts BuildLaunchTexts(const Text& javaHome, const Text& homeDir) {
-  LaunchTexts texts;
-  texts.runtimePath = RuntimePath(javaHome);
-  texts.jarPath = JarPath(homeDir);
-  texts.workingDirectory = IncludeTrailingPathDelimiter(homeDir);
-  texts.commandLine = CommandLine(texts.runtimePath, texts.jarPath);
-  return texts;
-}
-
 void RunAndWait(const Text& commandLine, const Text& workingDirectory, LaunchPlatform& platform) {
   StartRequest request;
   // CreateProcessW may write into its command line, so it gets a copy of its own.

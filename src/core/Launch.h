@@ -45,15 +45,6 @@ class LaunchPlatform {
   virtual void CloseHandle(ProcessHandle handle) = 0;
 };
 
-struct LaunchTexts {
-  Text runtimePath;
-  Text jarPath;
-  Text workingDirectory;
-  Text commandLine;
-};
-
-LaunchTexts BuildLaunchTexts(const Text& javaHome, const Text& homeDir);
-
 // Starts the command line hidden and waits for it, processing messages
 // between waits. Returns at once when the start fails.
 void RunAndWait(const Text& commandLine, const Text& workingDirectory, LaunchPlatform& platform);

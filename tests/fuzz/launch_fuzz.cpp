@@ -83,19 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const bool jarThere = present.find('j') != std::string_view::npos;
   const auto timeouts = std::min<std::size_t>(std::count(present.begin(), present.end(), 't'), 8);
 
-  const LaunchTexts texts = BuildLaunchTexts(javaHome, homeDir);
   const Text runtime = WithDelimiter(javaHome) + u"bin/javaw.exe";
   const Text jar = WithDelimiter(homeDir) + u"Velmor.jar";
-  fuzz::Check(texts.runtimePath == runtime, "the runtime is not bin/javaw.exe below the Java home");
-  fuzz::Check(texts.jarPath == jar, "the jar is not Velmor.jar in the launcher folder");
-  fuzz::Check(texts.workingDirectory == WithDelimiter(homeDir), "the working folder is not the launcher folder");
-  fuzz::Check(texts.commandLine.starts_with(u"\"" + runtime + u"\" "), "the runtime path is not quoted first");
-  fuzz::Check(texts.commandLine.ends_with(u" \"" + jar + u"\""), "the command line does not end with the quoted jar");
-  fuzz::Check(texts.commandLine == u"\"" + runtime + u"\" -jar \"" + jar + u"\"", "the command line holds more");
-  if (CanNameAFile(runtime) && CanNameAFile(jar)) {
-    fuzz::Check(ParseCommandLine(texts.commandLine) == std::vector<Text>{runtime, u"-jar", jar},
-                "the started process would see other paths than the ones checked");
-  }
 
   test::FakeLaunchPlatform platform;
   if (runtimeThere && CanNameAFile(runtime)) platform.existingFiles.insert(runtime);
@@ -108,11 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   fuzz::Check(platform.requests.size() == (starts ? 1u : 0u), "started without both files, or not with them");
   if (starts) {
     const auto& request = platform.requests[0];
-    Text buffer = texts.commandLine;
-    buffer.push_back(u'\0');
-    fuzz::Check(Text(request.commandLine.begin(), request.commandLine.end()) == buffer,
-                "the process got another command line");
-    fuzz::Check(request.currentDirectory == texts.workingDirectory, "the process got another working folder");
+    const auto& buffer = request.commandLine;
+    fuzz::Check(!buffer.empty() && buffer.back() == u'\0', "the command line is not null-terminated");
+    const Text line(buffer.begin(), std::find(buffer.begin(), buffer.end(), u'\0'));
+    fuzz::Check(line.size() + 1 == buffer.size(), "the command line holds a null before its end");
+    fuzz::Check(line.starts_with(u"\"" + runtime + u"\" "), "the runtime path is not quoted first");
+    fuzz::Check(line.ends_with(u" \"" + jar + u"\""), "the command line does not end with the quoted jar");
+    fuzz::Check(line == u"\"" + runtime + u"\" -jar \"" + jar + u"\"", "the command line holds more");
+    fuzz::Check(ParseCommandLine(line) == std::vector<Text>{runtime, u"-jar", jar},
+                "the started process would see other paths than the ones checked");
+    fuzz::Check(request.currentDirectory == WithDelimiter(homeDir), "the process got another working folder");
     fuzz::Check(request.showWindow == kShowHidden && request.startupFlags == kStartupFlags, "not started hidden");
     const auto& calls = platform.calls;
     if (platform.startFails) {

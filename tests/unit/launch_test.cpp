@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "FakeLaunchPlatform.h"
@@ -37,11 +38,16 @@ TEST(LaunchTexts, BuiltFromJavaHomeAndHomeDir) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(test::Narrow(c.javaHome) + " | " + test::Narrow(c.homeDir));
-    const LaunchTexts texts = BuildLaunchTexts(c.javaHome, c.homeDir);
-    EXPECT_EQ(texts.runtimePath, c.runtimePath);
-    EXPECT_EQ(texts.jarPath, c.jarPath);
-    EXPECT_EQ(texts.workingDirectory, c.workingDirectory);
-    EXPECT_EQ(texts.commandLine, c.commandLine);
+    test::FakeLaunchPlatform platform;
+    platform.existingFiles = {c.runtimePath, c.jarPath};
+    StartApplication(c.javaHome, c.homeDir, platform);
+    ASSERT_GE(platform.calls.size(), 2u);
+    EXPECT_EQ(platform.calls[0], "exists " + test::Narrow(c.runtimePath));
+    EXPECT_EQ(platform.calls[1], "exists " + test::Narrow(c.jarPath));
+    ASSERT_EQ(platform.requests.size(), 1u);
+    const auto& line = platform.requests[0].commandLine;
+    EXPECT_EQ(Text(line.begin(), std::find(line.begin(), line.end(), u'\0')), c.commandLine);
+    EXPECT_EQ(platform.requests[0].currentDirectory, c.workingDirectory);
   }
 }
 
