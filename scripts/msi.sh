@@ -28,6 +28,8 @@
 #                   VELMOR_SIGN_PASSWORD)
 # Names may hold letters outside ASCII when one Windows code page holds them
 # all (the package's database is written in it).
+# Every package is checked against Windows Installer's table rules
+# (packaging/check-msi.py) before it is signed.
 # The same inputs give the same bytes, and other inputs another product: the
 # component codes are derived from the upgrade code, the product code from
 # everything the package holds, the package code from the package; the files
@@ -139,6 +141,8 @@ codes=$("$python" "$finish" finish "$work/built.msi" --time "$time" --upgrade-co
     --codepage "$codepage" --replace "$name_placeholder=$name" --replace "$publisher_placeholder=$publisher" \
     --file-version "VelmorLauncher.exe=$launcher_version,$launcher_language") || die "could not finish the package"
 read -r product_code package_code <<<"$codes"
+# Windows Installer's rules that Wine does not enforce, on every package.
+"$python" "$root/packaging/check-msi.py" "$work/built.msi" >&2 || die "the package breaks the rules above"
 
 if [ -n "$cert" ]; then
   "$root/scripts/sign.sh" --time "$time" "${sign_args[@]}" "$cert" "$work/built.msi" "$work/signed.msi"
