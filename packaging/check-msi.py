@@ -48,7 +48,9 @@ ONLY_DETECT, INCLUDE_MINIMUM, INCLUDE_MAXIMUM = 2, 256, 512
 
 def table(path, name):
     """The rows of a table as dictionaries (no table: no rows)."""
-    result = subprocess.run(["msiinfo", "export", path, name], capture_output=True)
+    # The export writes a table's binary streams into a folder of its name.
+    with tempfile.TemporaryDirectory() as work:
+        result = subprocess.run(["msiinfo", "export", os.path.abspath(path), name], capture_output=True, cwd=work)
     if result.returncode != 0:
         return []
     lines = result.stdout.decode("utf-8", "replace").split("\r\n")

@@ -196,7 +196,8 @@ class Table:
 
     def __init__(self, database, name, work):
         self.name, self.path = name, os.path.join(work, name + ".idt")
-        text = subprocess.run(["msiinfo", "export", database, name], check=True, capture_output=True).stdout
+        text = subprocess.run(["msiinfo", "export", os.path.abspath(database), name], check=True,
+                              capture_output=True, cwd=work).stdout
         lines = text.decode("utf-8").split("\r\n")
         if lines and lines[-1] == "":
             lines.pop()
