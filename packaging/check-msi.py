@@ -25,6 +25,9 @@ For one package:
   icon             ARPPRODUCTICON names an icon in .ico form
   file-version     the program a shortcut starts carries its version and
                    language
+  codepage         text outside ASCII only in a database of an ANSI code
+                   page, and the summary in that code page too (Windows
+                   reads the summary's strings in the code page it names)
 Across the packages given:
   product-code     two packages of one product code hold the same content
                    (Windows refuses a changed package under a known product
@@ -42,18 +45,27 @@ GUID = re.compile(r"^\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{
 SHORT = re.compile(r"^[A-Za-z0-9!#$%&'()\-@^_`{}~]{1,8}(\.[A-Za-z0-9!#$%&'()\-@^_`{}~]{1,3})?$")
 LONG_FORBIDDEN = re.compile(r'[\\/:*?"<>|\x00-\x1f]')
 PUBLIC = re.compile(r"^[A-Z][A-Z0-9_.]*$")
+# Windows' ANSI code pages, in which Windows Installer reads a database.
+ANSI_CODEPAGES = (874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258)
 REGISTRY_KEY_PATH = 4
 ONLY_DETECT, INCLUDE_MINIMUM, INCLUDE_MAXIMUM = 2, 256, 512
 
 
-def table(path, name):
-    """The rows of a table as dictionaries (no table: no rows)."""
+def export(path, name):
+    """A table as msiinfo exports it: tables in UTF-8, the summary in its own
+    code page's bytes; None if there is no such table."""
     # The export writes a table's binary streams into a folder of its name.
     with tempfile.TemporaryDirectory() as work:
         result = subprocess.run(["msiinfo", "export", os.path.abspath(path), name], capture_output=True, cwd=work)
-    if result.returncode != 0:
+    return result.stdout if result.returncode == 0 else None
+
+
+def table(path, name):
+    """The rows of a table as dictionaries (no table: no rows)."""
+    data = export(path, name)
+    if data is None:
         return []
-    lines = result.stdout.decode("utf-8", "replace").split("\r\n")
+    lines = data.decode("utf-8", "replace").split("\r\n")
     columns = lines[0].split("\t")
     return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
 
@@ -63,8 +75,12 @@ class Package:
         self.path = path
         self.tables = {}
         self.properties = {row["Property"]: row["Value"] for row in self["Property"]}
-        summary = {row["PropertyId"]: row["Value"] for row in self["_SummaryInformation"]}
-        self.package_code = summary.get("9", "")
+        # The summary's values as bytes, in the code page its property 1 names.
+        lines = (export(path, "_SummaryInformation") or b"").split(b"\r\n")[3:]
+        self.summary = dict(line.split(b"\t", 1) for line in lines if b"\t" in line)
+        self.package_code = self.summary.get(b"9", b"").decode("ascii", "replace")
+        forced = (export(path, "_ForceCodepage") or b"").split(b"\r\n")
+        self.codepage = int(forced[2].split(b"\t")[0]) if len(forced) > 2 and forced[2][:1].isdigit() else 0
 
     def __getitem__(self, name):
         if name not in self.tables:
@@ -186,6 +202,22 @@ def check(package):
         if program and (not program["Version"] or not program["Language"]):
             fault("file-version", "%s, which shortcut %s starts, has no version or language" %
                   (program["File"], row["Shortcut"]))
+
+    texts = [cell for name in ("Property", "Directory", "Shortcut", "Registry", "LaunchCondition")
+             for row in package[name] for cell in row.values()]
+    if not all(text.isascii() for text in texts) and package.codepage not in ANSI_CODEPAGES:
+        fault("codepage", "text outside ASCII in a database of code page %d" % package.codepage)
+    summary_codepage = int(package.summary.get(b"1", b"0"))
+    if package.codepage and summary_codepage != package.codepage:
+        fault("codepage", "the summary is in code page %d, the database in %d" % (summary_codepage, package.codepage))
+    for pid, property in ((b"4", "Manufacturer"), (b"3", "ProductName")):
+        try:
+            text = package.summary.get(pid, b"").decode("cp%d" % summary_codepage if summary_codepage else "ascii")
+        except (UnicodeDecodeError, LookupError):
+            text = None
+        if text is None or not text.startswith(props.get(property, "")):
+            fault("codepage", "summary property %s %r does not read as %s %r in code page %d" %
+                  (pid.decode(), package.summary.get(pid), property, props.get(property), summary_codepage))
     return faults
 
 

@@ -102,6 +102,12 @@ cp "$out/Velmor-1.0.0.0.msi" "$work/broken.msi"
 (cd "$work" && msiinfo export broken.msi Icon >Icon.idt && cp "$bin/VelmorLauncher.exe" Icon/Icon.Velmor.ico &&
   msibuild broken.msi -i Icon.idt)
 check_canary icon "the launcher as the icon" "$work/broken.msi"
+# The other product's summary in UTF-8, as msibuild writes it unless given the
+# code page's bytes: Windows would show it garbled.
+cp "$out/Other-1.0.0.0.msi" "$work/broken.msi"
+(cd "$work" && msiinfo export broken.msi _SummaryInformation | iconv -f cp1252 -t utf-8 >_SummaryInformation.idt &&
+  msibuild broken.msi -i _SummaryInformation.idt)
+check_canary codepage "the other product's summary in UTF-8" "$work/broken.msi"
 # Across packages: a rebuild with another jar under the product code of the
 # first; a second product with Velmor's component codes.
 code=$(msiinfo export "$out/Velmor-1.0.0.0.msi" Property | sed -n 's/^ProductCode\t//p' | tr -d '\r')
