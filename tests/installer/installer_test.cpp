@@ -463,4 +463,18 @@ TEST_F(Installer, InstallDirIsKeptAcrossAnUpgradeAndRemovedAtUninstall) {
   EXPECT_FALSE(Exists(DefaultInstallDir(kVelmor)));
 }
 
+// An INSTALLDIR given to the next version wins over the remembered one: the
+// product moves, and nothing stays in the old folder.
+TEST_F(Installer, InstallDirGivenToAnUpgradeMovesTheProduct) {
+  velmor::test::TempDir temp;
+  const std::wstring first = temp.path() + L"First\\", second = temp.path() + L"Second\\";
+  ASSERT_EQ(Install(kOld, L"INSTALLDIR=\"" + first.substr(0, first.size() - 1) + L"\""), DWORD{0});
+  ExpectInstalled(kOld, first);
+  ASSERT_EQ(Install(kNew, L"INSTALLDIR=\"" + second.substr(0, second.size() - 1) + L"\""), DWORD{0});
+  const std::wstring product = ExpectInstalled(kNew, second);
+  ASSERT_FALSE(product.empty());
+  EXPECT_FALSE(Exists(first)) << "the first folder is left";
+  UninstallAndExpectNothingLeft(kNew, product, second);
+}
+
 }  // namespace
