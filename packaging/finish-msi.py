@@ -185,7 +185,9 @@ def short_long(name):
         return name
     stem, _, extension = name.rpartition(".") if "." in name else (name, "", "")
     keep = lambda text: "".join(c for c in text.upper() if c.isascii() and SHORT_CHARS.match(c))
-    short = (keep(stem)[:6] or "FILE") + "~1"
+    # Two hex digits of the long name, so that names alike (Velmor Alpha,
+    # Velmor Beta) seldom share a short one.
+    short = (keep(stem)[:4] or "NAME") + hashlib.sha256(name.encode("utf-8")).hexdigest()[:2].upper() + "~1"
     if keep(extension):
         short += "." + keep(extension)[:3]
     return short + "|" + name

@@ -91,7 +91,7 @@ canary codes Property 's/^\(ProductCode\t\)\(.*\)/\1\L\2/'
 canary component-codes Component "s/^\\(Jar\\t\\){[^}]*}/\\1$same/; s/^\\(Launcher\\t\\){[^}]*}/\\1$same/"
 canary key-paths Component 's/^\(Jar\t.*\t\)Velmor\.jar\r$/\1VelmorLauncher.exe\r/'
 canary shortcut Shortcut 's/\tLauncher\t\[#/\tJar\t[#/'
-canary file-names File 's/VELMOR~1\.EXE|//'
+canary file-names File 's/\t[^\t|]*|VelmorLauncher\.exe\t/\tVelmorLauncher.exe\t/'
 canary upgrade Upgrade 's/\t513\t/\t1\t/'
 canary upgrade InstallExecuteSequence 's/^RemoveExistingProducts\t\t1401/RemoveExistingProducts\t\t6601/'
 canary secure-properties Property 's/INSTALLDIR;//'
