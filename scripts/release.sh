@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # release.sh [--no-tests] [--sign CERT.pfx [--url URL] [--timestamp URL]]
 #            [--jar PATH [--app-version N.N.N.N] [--name NAME] [--publisher NAME]
-#             [--upgrade-code GUID]]
+#             [--upgrade-code GUID] [--help-link URL] [--about-link URL]]
 # Makes the release of the commit checked out, which must have no uncommitted
 # changes: builds everything afresh in build-release/ (CMake preset
 # "release"), runs the end-to-end suites under Wine against that launcher
@@ -15,8 +15,9 @@
 #   dist/SHA256SUMS                    the SHA-256 of them all (sha256sum -c)
 # The version is the one written in resources/Version.h. The installer's
 # options go to scripts/msi.sh: the application's version (default: the
-# launcher's), name and publisher (default: Velmor), and the upgrade code,
-# which a product keeps for ever.
+# launcher's), name and publisher (default: Velmor), the upgrade code, which
+# a product keeps for ever (and which any other name needs), and the help and
+# about addresses that Add/Remove Programs shows (default: none).
 # One commit gives the same bytes every time: the launcher's build is
 # reproducible, and the zip lists its files in a fixed order, with the
 # commit's time, fixed permissions and no extra attributes.
@@ -31,7 +32,8 @@
 set -euo pipefail
 usage() {
   echo "usage: $0 [--no-tests] [--sign CERT.pfx [--url URL] [--timestamp URL]]" \
-       "[--jar PATH [--app-version N.N.N.N] [--name NAME] [--publisher NAME] [--upgrade-code GUID]]" >&2
+       "[--jar PATH [--app-version N.N.N.N] [--name NAME] [--publisher NAME] [--upgrade-code GUID]" \
+       "[--help-link URL] [--about-link URL]]" >&2
   exit 2
 }
 tests=yes cert='' sign_args=() jar='' msi_args=() app_name=Velmor
@@ -44,7 +46,7 @@ while [ $# -gt 0 ]; do
     --jar) [ $# -ge 2 ] || usage; jar=$2; shift 2 ;;
     --app-version) [ $# -ge 2 ] || usage; app_version=$2; msi_args+=(--version "$2"); shift 2 ;;
     --name) [ $# -ge 2 ] || usage; app_name=$2; msi_args+=("$1" "$2"); shift 2 ;;
-    --publisher|--upgrade-code) [ $# -ge 2 ] || usage; msi_args+=("$1" "$2"); shift 2 ;;
+    --publisher|--upgrade-code|--help-link|--about-link) [ $# -ge 2 ] || usage; msi_args+=("$1" "$2"); shift 2 ;;
     *) usage ;;
   esac
 done

@@ -2,8 +2,9 @@
 // upgrades, refuses and removes the packages that tests/installer/packages.sh
 // built, and the launcher that it installed runs from the Start-menu
 // shortcut's target. The packages, the jars they hold and the launcher they
-// were built from lie beside this program (VELMOR_BIN_DIR); the upgrade code
-// comes in VELMOR_UPGRADE_CODE.
+// were built from lie beside this program (VELMOR_BIN_DIR); the upgrade codes
+// of Velmor and of a second product, named outside ASCII, come in
+// VELMOR_UPGRADE_CODE and VELMOR_OTHER_UPGRADE_CODE.
 #include <windows.h>
 #include <msi.h>
 #include <objbase.h>
@@ -32,20 +33,33 @@ using velmor::test::BinDir;
 using velmor::test::Narrow;
 using velmor::test::RegView;
 
-constexpr wchar_t kName[] = L"Velmor";
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-constexpr wchar_t kVersionMarkKey[] = L"Software\\Velmor";
 constexpr DWORD kMsiexecTimeoutMs = 180000;
 constexpr DWORD kRefused = 1603;  // ERROR_INSTALL_FAILURE: a launch condition said no
 
+struct Product {
+  const wchar_t* name;
+  const wchar_t* publisher;
+  const wchar_t* upgradeCodeVariable;
+  const wchar_t* helpLink;  // Add/Remove Programs' links; null: none
+  const wchar_t* aboutLink;
+};
+const Product kVelmor{L"Velmor", L"Velmor", L"VELMOR_UPGRADE_CODE", nullptr, nullptr};
+const Product kOtherProduct{L"Velm\u00f6r Soci\u00e9t\u00e9", L"Velm\u00f6r Soci\u00e9t\u00e9",
+                            L"VELMOR_OTHER_UPGRADE_CODE", L"https://example.com/help", L"https://example.com/"};
+
 struct Package {
+  const Product& product;
   const wchar_t* msi;
   const wchar_t* jar;  // the jar it holds
   const wchar_t* version;
 };
-const Package kOld{L"Velmor-1.0.0.0.msi", L"Velmor-1.0.0.0.jar", L"1.0.0.0"};
-const Package kNew{L"Velmor-1.0.0.1.msi", L"Velmor-1.0.0.1.jar", L"1.0.0.1"};
-const Package kSigned{L"Velmor-1.0.0.0-signed.msi", L"Velmor-1.0.0.0.jar", L"1.0.0.0"};
+const Package kOld{kVelmor, L"Velmor-1.0.0.0.msi", L"Velmor-1.0.0.0.jar", L"1.0.0.0"};
+const Package kNew{kVelmor, L"Velmor-1.0.0.1.msi", L"Velmor-1.0.0.1.jar", L"1.0.0.1"};
+const Package kSigned{kVelmor, L"Velmor-1.0.0.0-signed.msi", L"Velmor-1.0.0.0.jar", L"1.0.0.0"};
+// The same version again, with another jar.
+const Package kRebuilt{kVelmor, L"Velmor-1.0.0.0-rebuilt.msi", L"Velmor-1.0.0.0-rebuilt.jar", L"1.0.0.0"};
+const Package kOther{kOtherProduct, L"Other-1.0.0.0.msi", L"Other-1.0.0.0.jar", L"1.0.0.0"};
 
 std::optional<std::string> ReadBytes(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -76,22 +90,24 @@ DWORD Msiexec(const std::wstring& arguments) {
   return code;
 }
 
-DWORD Install(const Package& package, const std::wstring& log = {}) {
-  return Msiexec(L"/i \"" + BinDir() + package.msi + L"\"" + (log.empty() ? L"" : L" /l*v \"" + log + L"\""));
+// Installs the package, with msiexec's properties, and a log if one is named.
+DWORD Install(const Package& package, const std::wstring& properties = {}, const std::wstring& log = {}) {
+  return Msiexec(L"/i \"" + BinDir() + package.msi + L"\"" + (properties.empty() ? L"" : L" " + properties) +
+                 (log.empty() ? L"" : L" /l*v \"" + log + L"\""));
 }
 
-std::wstring UpgradeCode() {
-  std::wstring code = velmor::test::EnvironmentVariable(L"VELMOR_UPGRADE_CODE");
-  if (code.empty()) throw std::runtime_error("VELMOR_UPGRADE_CODE is not set");
+std::wstring UpgradeCode(const Product& product) {
+  std::wstring code = velmor::test::EnvironmentVariable(product.upgradeCodeVariable);
+  if (code.empty()) throw std::runtime_error(Narrow(product.upgradeCodeVariable) + " is not set");
   return code;
 }
 
-// The product codes installed under the upgrade code.
-std::vector<std::wstring> InstalledProducts() {
+// The product codes installed under the product's upgrade code.
+std::vector<std::wstring> InstalledProducts(const Product& product) {
   std::vector<std::wstring> products;
-  wchar_t product[39];
-  for (DWORD i = 0; MsiEnumRelatedProductsW(UpgradeCode().c_str(), 0, i, product) == ERROR_SUCCESS; ++i) {
-    products.emplace_back(product);
+  wchar_t code[39];
+  for (DWORD i = 0; MsiEnumRelatedProductsW(UpgradeCode(product).c_str(), 0, i, code) == ERROR_SUCCESS; ++i) {
+    products.emplace_back(code);
   }
   return products;
 }
@@ -103,10 +119,14 @@ std::wstring ProductInfo(const std::wstring& product, const wchar_t* property) {
   return value;
 }
 
-// Where a 32-bit per-machine install goes: the 32-bit Program Files.
-std::wstring InstallDir() {
-  return velmor::test::Is64BitPrefix() ? L"C:\\Program Files (x86)\\Velmor\\" : L"C:\\Program Files\\Velmor\\";
+// Where a 32-bit per-machine install goes unless told otherwise: the 32-bit
+// Program Files.
+std::wstring DefaultInstallDir(const Product& product) {
+  return std::wstring(velmor::test::Is64BitPrefix() ? L"C:\\Program Files (x86)\\" : L"C:\\Program Files\\") +
+         product.name + L"\\";
 }
+
+bool SamePath(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
 std::wstring KnownFolder(int csidl) {
   wchar_t path[MAX_PATH];
@@ -116,10 +136,10 @@ std::wstring KnownFolder(int csidl) {
 
 // Windows puts a per-machine shortcut into the common Start menu, Wine into
 // the user's: either will do, but not both and not none.
-std::vector<std::wstring> Shortcuts() {
+std::vector<std::wstring> Shortcuts(const Product& product) {
   std::vector<std::wstring> found;
   for (const int folder : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS}) {
-    const std::wstring path = KnownFolder(folder) + L"\\" + kName + L".lnk";
+    const std::wstring path = KnownFolder(folder) + L"\\" + product.name + L".lnk";
     if (KnownFolder(folder).empty()) ADD_FAILURE() << "no Start-menu folder " << folder;
     if (Exists(path)) found.push_back(path);
   }
@@ -204,7 +224,7 @@ bool KeyExists(RegView view, const std::wstring& key) {
 }
 
 // The uninstall entries (32-bit view) whose DisplayName is the product's.
-std::vector<std::wstring> UninstallEntries() {
+std::vector<std::wstring> UninstallEntries(const Product& product) {
   std::vector<std::wstring> entries;
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
@@ -217,67 +237,90 @@ std::vector<std::wstring> UninstallEntries() {
     DWORD size = 256;
     if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     const std::wstring entry = std::wstring(kUninstallKey) + L"\\" + name;
-    if (RegistryString(RegView::Bits32, entry, L"DisplayName") == kName) entries.push_back(entry);
+    if (RegistryString(RegView::Bits32, entry, L"DisplayName") == product.name) entries.push_back(entry);
   }
   return entries;
 }
+
+// The key under which the installer keeps the installed version and folder.
+std::wstring InstallerKey(const Product& product) { return std::wstring(L"Software\\") + product.publisher; }
 
 class Installer : public testing::Test {
  protected:
   // Nothing of an earlier, failed run stays in the prefix, before or after.
   void SetUp() override {
     RemoveAll();
-    ASSERT_TRUE(InstalledProducts().empty()) << "cannot remove an earlier install";
+    ASSERT_TRUE(InstalledProducts(kVelmor).empty() && InstalledProducts(kOtherProduct).empty())
+        << "cannot remove an earlier install";
   }
   void TearDown() override { RemoveAll(); }
 
   static void RemoveAll() {
-    for (const auto& product : InstalledProducts()) Msiexec(L"/x " + product);
+    for (const Product* product : {&kVelmor, &kOtherProduct}) {
+      for (const auto& code : InstalledProducts(*product)) Msiexec(L"/x " + code);
+    }
   }
 
-  // The one product installed, of the given version, holding its files.
-  static std::wstring ExpectInstalled(const Package& package) {
-    const auto products = InstalledProducts();
-    EXPECT_EQ(products.size(), 1u) << "installed products under the upgrade code";
+  // The one product installed under the package's upgrade code, of its
+  // version, holding its files in dir (default: under Program Files).
+  static std::wstring ExpectInstalled(const Package& package, std::wstring dir = {}) {
+    const Product& expected = package.product;
+    if (dir.empty()) dir = DefaultInstallDir(expected);
+    const auto products = InstalledProducts(expected);
+    EXPECT_EQ(products.size(), 1u) << "installed products under the upgrade code of " << Narrow(expected.name);
     if (products.size() != 1) return {};
     const std::wstring& product = products[0];
     EXPECT_EQ(ProductInfo(product, INSTALLPROPERTY_VERSIONSTRING), package.version);
-    EXPECT_EQ(ProductInfo(product, INSTALLPROPERTY_INSTALLEDPRODUCTNAME), kName);
+    EXPECT_EQ(ProductInfo(product, INSTALLPROPERTY_INSTALLEDPRODUCTNAME), expected.name);
 
-    const std::wstring dir = InstallDir();
     const auto launcher = ReadBytes(dir + L"VelmorLauncher.exe");
     EXPECT_TRUE(launcher && launcher == ReadBytes(BinDir() + L"VelmorLauncher.exe"))
-        << "the installed launcher is not the built one";
+        << "the installed launcher in " << Narrow(dir) << " is not the built one";
     const auto jar = ReadBytes(dir + L"Velmor.jar");
-    EXPECT_TRUE(jar && jar == ReadBytes(BinDir() + package.jar)) << "the installed jar is not " << Narrow(package.jar);
+    EXPECT_TRUE(jar && jar == ReadBytes(BinDir() + package.jar))
+        << "the jar in " << Narrow(dir) << " is not " << Narrow(package.jar);
 
-    const auto entries = UninstallEntries();
-    EXPECT_EQ(entries.size(), 1u) << "Add/Remove Programs entries named Velmor";
+    const auto entries = UninstallEntries(expected);
+    EXPECT_EQ(entries.size(), 1u) << "Add/Remove Programs entries named " << Narrow(expected.name);
     if (entries.size() == 1) {
       const std::wstring& entry = entries[0];
       EXPECT_EQ(entry, std::wstring(kUninstallKey) + L"\\" + product);
       EXPECT_EQ(RegistryString(RegView::Bits32, entry, L"DisplayVersion"), package.version);
-      EXPECT_EQ(RegistryString(RegView::Bits32, entry, L"Publisher"), std::wstring(L"Velmor"));
+      EXPECT_EQ(RegistryString(RegView::Bits32, entry, L"Publisher"), std::wstring(expected.publisher));
       EXPECT_EQ(RegistryDword(RegView::Bits32, entry, L"NoModify"), DWORD{1});
       EXPECT_EQ(RegistryDword(RegView::Bits32, entry, L"NoRepair"), DWORD{1});
+      const auto location = RegistryString(RegView::Bits32, entry, L"InstallLocation");
+      EXPECT_TRUE(location && SamePath(*location, dir)) << "InstallLocation " << Narrow(location.value_or(L"(none)"));
+      // Windows Installer writes the links empty when the package has none.
+      for (const auto& [value, given] : {std::pair{L"HelpLink", expected.helpLink},
+                                         std::pair{L"URLInfoAbout", expected.aboutLink}}) {
+        EXPECT_EQ(RegistryString(RegView::Bits32, entry, value).value_or(L""), given ? given : L"")
+            << Narrow(value);
+      }
       if (velmor::test::Is64BitPrefix()) {
         EXPECT_FALSE(KeyExists(RegView::Bits64, entry)) << "a 32-bit product's entry belongs in the 32-bit view";
       }
     }
-    EXPECT_FALSE(ProductInfo(product, INSTALLPROPERTY_PRODUCTICON).empty()) << "no icon for Add/Remove Programs";
+    // The icon Add/Remove Programs shows: an icon file, not a program.
+    const std::wstring icon = ProductInfo(product, INSTALLPROPERTY_PRODUCTICON);
+    EXPECT_EQ(ReadBytes(icon).value_or("").substr(0, 4), std::string("\0\0\1\0", 4))
+        << "the product's icon " << Narrow(icon) << " is not an icon file";
     return product;
   }
 
   // Uninstalls the product and checks that nothing of it is left.
-  static void UninstallAndExpectNothingLeft(const std::wstring& product) {
+  static void UninstallAndExpectNothingLeft(const Package& package, const std::wstring& product,
+                                            std::wstring dir = {}) {
+    const Product& removed = package.product;
+    if (dir.empty()) dir = DefaultInstallDir(removed);
     const std::wstring cached = ProductInfo(product, INSTALLPROPERTY_LOCALPACKAGE);
     EXPECT_TRUE(!cached.empty() && Exists(cached)) << "no cached package " << Narrow(cached);
     EXPECT_EQ(Msiexec(L"/x " + product), DWORD{0});
-    EXPECT_TRUE(InstalledProducts().empty());
-    EXPECT_FALSE(Exists(InstallDir())) << "the install folder is left";
-    EXPECT_TRUE(Shortcuts().empty()) << "the shortcut is left";
-    EXPECT_TRUE(UninstallEntries().empty()) << "the Add/Remove Programs entry is left";
-    EXPECT_FALSE(KeyExists(RegView::Bits32, kVersionMarkKey)) << "the installer's registry key is left";
+    EXPECT_TRUE(InstalledProducts(removed).empty());
+    EXPECT_FALSE(Exists(dir)) << "the install folder " << Narrow(dir) << " is left";
+    EXPECT_TRUE(Shortcuts(removed).empty()) << "the shortcut is left";
+    EXPECT_TRUE(UninstallEntries(removed).empty()) << "the Add/Remove Programs entry is left";
+    EXPECT_FALSE(KeyExists(RegView::Bits32, InstallerKey(removed))) << "the installer's registry key is left";
     EXPECT_FALSE(cached.empty() || Exists(cached)) << "the cached package is left: " << Narrow(cached);
   }
 };
@@ -287,11 +330,11 @@ TEST_F(Installer, InstallsAShortcutThatStartsTheInstalledLauncherAndUninstallsCl
   const std::wstring product = ExpectInstalled(kOld);
   ASSERT_FALSE(product.empty());
 
-  const auto shortcuts = Shortcuts();
+  const auto shortcuts = Shortcuts(kVelmor);
   ASSERT_EQ(shortcuts.size(), 1u) << "Start-menu shortcuts named Velmor";
   const auto shortcut = ReadShortcut(shortcuts[0]);
   ASSERT_TRUE(shortcut) << "cannot read " << Narrow(shortcuts[0]);
-  const std::wstring dir = InstallDir();
+  const std::wstring dir = DefaultInstallDir(kVelmor);
   EXPECT_EQ(lstrcmpiW(shortcut->target.c_str(), (dir + L"VelmorLauncher.exe").c_str()), 0)
       << "target " << Narrow(shortcut->target);
   // Windows Installer writes the folder as it names it, with a backslash.
@@ -329,7 +372,7 @@ TEST_F(Installer, InstallsAShortcutThatStartsTheInstalledLauncherAndUninstallsCl
     EXPECT_TRUE(run.launcher->WaitForExit(10000)) << "the launcher did not end";
   }
 
-  UninstallAndExpectNothingLeft(product);
+  UninstallAndExpectNothingLeft(kOld, product);
 }
 
 TEST_F(Installer, FourthFieldUpgradeReplacesAndDowngradeIsRefused) {
@@ -338,13 +381,13 @@ TEST_F(Installer, FourthFieldUpgradeReplacesAndDowngradeIsRefused) {
   ASSERT_EQ(Install(kNew), DWORD{0});
   const std::wstring product = ExpectInstalled(kNew);
   ASSERT_FALSE(product.empty());
-  EXPECT_EQ(Shortcuts().size(), 1u);
+  EXPECT_EQ(Shortcuts(kVelmor).size(), 1u);
 
   velmor::test::TempDir temp;
   const std::wstring log = temp.path() + L"downgrade.log";
-  EXPECT_EQ(Install(kOld, log), kRefused);
+  EXPECT_EQ(Install(kOld, {}, log), kRefused);
   EXPECT_EQ(ExpectInstalled(kNew), product) << "the refused downgrade changed the installed product";
-  EXPECT_EQ(Shortcuts().size(), 1u);
+  EXPECT_EQ(Shortcuts(kVelmor).size(), 1u);
   // Refused by a launch condition: it is the last action that started. (Wine
   // does not log the condition's message; packages.sh checks the package
   // holds it.) Windows may log in UTF-16: the nulls go.
@@ -355,14 +398,83 @@ TEST_F(Installer, FourthFieldUpgradeReplacesAndDowngradeIsRefused) {
   const std::string lastAction = written.substr(lastStart, written.find('\n', lastStart) - lastStart);
   EXPECT_NE(lastAction.find("LaunchConditions"), std::string::npos) << "the last action was " << lastAction;
 
-  UninstallAndExpectNothingLeft(product);
+  UninstallAndExpectNothingLeft(kNew, product);
 }
 
 TEST_F(Installer, SignedPackageInstalls) {
   ASSERT_EQ(Install(kSigned), DWORD{0});
   const std::wstring product = ExpectInstalled(kSigned);
   ASSERT_FALSE(product.empty());
-  UninstallAndExpectNothingLeft(product);
+  UninstallAndExpectNothingLeft(kSigned, product);
+}
+
+// Windows refuses a changed package under an installed product code (1638);
+// Wine installs it and keeps the old files. Each build of other content is
+// another product, which replaces the installed one.
+TEST_F(Installer, SameVersionRebuiltWithAnotherJarReplacesTheInstalledOne) {
+  ASSERT_EQ(Install(kOld), DWORD{0});
+  const std::wstring first = ExpectInstalled(kOld);
+  ASSERT_EQ(Install(kRebuilt), DWORD{0});
+  const std::wstring rebuilt = ExpectInstalled(kRebuilt);
+  ASSERT_FALSE(rebuilt.empty());
+  EXPECT_NE(rebuilt, first) << "the rebuild kept the product code of the first build";
+  EXPECT_EQ(Shortcuts(kVelmor).size(), 1u);
+  UninstallAndExpectNothingLeft(kRebuilt, rebuilt);
+}
+
+// Two products from the one template share nothing: removing one leaves the
+// other whole and nothing of itself.
+TEST_F(Installer, SecondProductInstallsBesideAndOutlivesTheFirst) {
+  ASSERT_EQ(Install(kOld), DWORD{0});
+  ASSERT_EQ(Install(kOther), DWORD{0});
+  const std::wstring velmor = ExpectInstalled(kOld);
+  const std::wstring other = ExpectInstalled(kOther);
+  ASSERT_FALSE(velmor.empty() || other.empty());
+  EXPECT_EQ(Shortcuts(kVelmor).size(), 1u);
+  EXPECT_EQ(Shortcuts(kOtherProduct).size(), 1u);
+
+  UninstallAndExpectNothingLeft(kOld, velmor);
+  EXPECT_EQ(ExpectInstalled(kOther), other) << "removing Velmor changed the other product";
+  EXPECT_EQ(Shortcuts(kOtherProduct).size(), 1u) << "removing Velmor took the other product's shortcut";
+  EXPECT_TRUE(KeyExists(RegView::Bits32, InstallerKey(kOtherProduct)));
+  UninstallAndExpectNothingLeft(kOther, other);
+}
+
+// A folder of the administrator's choosing is kept by the next version and
+// removed with the product.
+TEST_F(Installer, InstallDirIsKeptAcrossAnUpgradeAndRemovedAtUninstall) {
+  velmor::test::TempDir temp;
+  const std::wstring dir = temp.path() + L"Chosen folder\\";
+  ASSERT_EQ(Install(kOld, L"INSTALLDIR=\"" + dir.substr(0, dir.size() - 1) + L"\""), DWORD{0});
+  ExpectInstalled(kOld, dir);
+  EXPECT_FALSE(Exists(DefaultInstallDir(kVelmor)));
+
+  ASSERT_EQ(Install(kNew), DWORD{0});
+  const std::wstring product = ExpectInstalled(kNew, dir);
+  ASSERT_FALSE(product.empty());
+  EXPECT_FALSE(Exists(DefaultInstallDir(kVelmor))) << "the upgrade went to the default folder";
+  const auto shortcuts = Shortcuts(kVelmor);
+  ASSERT_EQ(shortcuts.size(), 1u);
+  const auto shortcut = ReadShortcut(shortcuts[0]);
+  ASSERT_TRUE(shortcut);
+  EXPECT_TRUE(SamePath(shortcut->target, dir + L"VelmorLauncher.exe")) << "target " << Narrow(shortcut->target);
+
+  UninstallAndExpectNothingLeft(kNew, product, dir);
+  EXPECT_FALSE(Exists(DefaultInstallDir(kVelmor)));
+}
+
+// An INSTALLDIR given to the next version wins over the remembered one: the
+// product moves, and nothing stays in the old folder.
+TEST_F(Installer, InstallDirGivenToAnUpgradeMovesTheProduct) {
+  velmor::test::TempDir temp;
+  const std::wstring first = temp.path() + L"First\\", second = temp.path() + L"Second\\";
+  ASSERT_EQ(Install(kOld, L"INSTALLDIR=\"" + first.substr(0, first.size() - 1) + L"\""), DWORD{0});
+  ExpectInstalled(kOld, first);
+  ASSERT_EQ(Install(kNew, L"INSTALLDIR=\"" + second.substr(0, second.size() - 1) + L"\""), DWORD{0});
+  const std::wstring product = ExpectInstalled(kNew, second);
+  ASSERT_FALSE(product.empty());
+  EXPECT_FALSE(Exists(first)) << "the first folder is left";
+  UninstallAndExpectNothingLeft(kNew, product, second);
 }
 
 }  // namespace
