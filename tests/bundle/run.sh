@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# run.sh PREFIX ZIP DIR: unpacks the test bundle ZIP into DIR and runs its
+# run-tests.exe over every test, as a throwaway machine does, in the Wine
+# prefix PREFIX. scripts/wine-run.sh watches Wine's seh channel for the
+# runner and every program it starts, whose standard error is the runner's.
+# Passes when the runner exits with 0 and ends with its summary and no
+# failure, and wrote its JUnit file.
+set -euo pipefail
+[ $# -eq 3 ] || { echo "usage: $0 PREFIX ZIP DIR" >&2; exit 2; }
+prefix=$1 zip=$2 dir=$3
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
+rm -rf "$dir"
+mkdir -p "$dir"
+(cd "$dir" && cmake -E tar xf "$zip")
+# As CTest runs the allocation sweep (tests/wine/allocationfailures/unmanaged.sh):
+# without a window manager, Wine waits for one whenever a managed window hides.
+WINEPREFIX=$prefix WINEDEBUG=-all wine reg add \
+  'HKCU\Software\Wine\AppDefaults\AllocationFailureTests.exe\X11 Driver' /v Managed /d N /f </dev/null >/dev/null
+rc=0
+"$scripts/wine-run.sh" "$prefix" "$dir/run-tests.exe" --throwaway | tee "$dir/run.out" || rc=$?
+last=$(tail -n 1 "$dir/run.out" | tr -d '\r')
+if [ $rc -ne 0 ]; then
+  echo "run.sh: run-tests.exe failed with $rc"
+  exit 1
+fi
+[[ $last =~ ^[0-9]+\ passed,\ 0\ failed$ ]] || { echo "run.sh: the last line is not a summary without failures: $last"; exit 1; }
+[ -s "$dir/results/junit.xml" ] || { echo "run.sh: run-tests.exe wrote no results/junit.xml"; exit 1; }
+echo "run.sh: $(du -sh "$dir" | cut -f1) unpacked, JUnit in $dir/results/junit.xml"
