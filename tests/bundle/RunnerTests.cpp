@@ -128,11 +128,12 @@ std::string TestLine(const std::string& name, int seconds, const std::string& la
          environment + "\tRunnerProbe.exe\t" + arguments + "\n";
 }
 
-const std::string kManifest = "# four probes\n" + TestLine("probe.pass", 30, "quick", "", "", "pass") +
-                              TestLine("probe.skip", 30, "quick", "", "", "skip") +
-                              TestLine("probe.fail", 30, "slow", "", "", "fail") +
-                              TestLine("probe.system", 30, "quick", "system", "", "pass") +
-                              "linux-only\tprobe.x11\treads what the X server shows\n";
+std::string FourProbes() {
+  return "# four probes\n" + TestLine("probe.pass", 30, "quick", "", "", "pass") +
+         TestLine("probe.skip", 30, "quick", "", "", "skip") + TestLine("probe.fail", 30, "slow", "", "", "fail") +
+         TestLine("probe.system", 30, "quick", "system", "", "pass") +
+         "linux-only\tprobe.x11\treads what the X server shows\n";
+}
 
 struct SelectionCase {
   const char* name;
@@ -141,10 +142,11 @@ struct SelectionCase {
   const char* lastLine;  // the summary, or nullptr when nothing runs
   const char* output;    // a text the output holds
   std::vector<const wchar_t*> ran;
-  std::string manifest = kManifest;
+  std::string manifest = FourProbes();
 };
 
-const SelectionCase kSelections[] = {
+std::vector<SelectionCase> Selections() {
+  return {
     {"AllOnAThrowawayMachine", {L"--throwaway"}, 1, "2 passed, 1 failed", "1 skipped",
      {L"probe.pass", L"probe.skip", L"probe.fail", L"probe.system"}},
     {"SystemWideRefusedWithoutThrowaway", {}, 2, nullptr, "--throwaway", {}},
@@ -161,7 +163,8 @@ const SelectionCase kSelections[] = {
     {"UnknownNeed", {}, 2, nullptr, "a need other than admin, system and display", {},
      TestLine("probe.pass", 30, "", "root", "", "pass")},
     {"NoTimeLimit", {}, 2, nullptr, "the time limit is not", {}, TestLine("probe.pass", 0, "", "", "", "pass")},
-};
+  };
+}
 
 class Selection : public testing::TestWithParam<SelectionCase> {};
 
@@ -183,7 +186,7 @@ TEST_P(Selection, RunsWhatWasAskedForAndSaysHowItWent) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RunTests, Selection, testing::ValuesIn(kSelections),
+INSTANTIATE_TEST_SUITE_P(RunTests, Selection, testing::ValuesIn(Selections()),
                          [](const testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
 
 // ---- JUnit ----
@@ -248,7 +251,7 @@ std::optional<std::vector<XmlElement>> ReadXml(const std::wstring& path) {
 }
 
 TEST(RunTestsJUnit, IsWellFormedCountsEveryOutcomeAndCarriesTheFailedOutput) {
-  const Bundle bundle(kManifest);
+  const Bundle bundle(FourProbes());
   const Bundle::Run run = bundle.RunRunner({L"--throwaway"});
   ASSERT_EQ(run.exitCode, 1u) << run.output;
   const std::optional<std::vector<XmlElement>> xml = ReadXml(bundle.Results() + L"\\junit.xml");
@@ -278,7 +281,7 @@ TEST(RunTestsJUnit, IsWellFormedCountsEveryOutcomeAndCarriesTheFailedOutput) {
     }
   }
   EXPECT_EQ(cases.size(), 4u);
-  EXPECT_TRUE(cases.count(L"probe.pass") && cases.count(L"probe.system"));
+  EXPECT_TRUE(cases.contains(L"probe.pass") && cases.contains(L"probe.system"));
   ASSERT_TRUE(failure && skipped);
   EXPECT_EQ(failedCase, L"probe.fail");
   EXPECT_EQ(skippedCase, L"probe.skip");
@@ -326,10 +329,11 @@ TEST(RunTestsArguments, ReachTheProgramAsWrittenWithItsFolderAndEnvironment) {
   ASSERT_EQ(run.exitCode, 0u) << run.output;
   const std::wstring folder = bundle.Probes().substr(0, bundle.Probes().size() - 1);
   std::vector<std::string> expected;
-  for (const std::wstring& argument : arguments) expected.push_back("[" + Utf8(argument) + "]");
-  expected.push_back("[" + Utf8(folder) + "]");
-  expected.push_back("[" + Utf8(folder) + "]");
-  expected.push_back("[from=manifest]");
+  expected.reserve(arguments.size() + 3);
+  for (const std::wstring& argument : arguments) expected.emplace_back("[" + Utf8(argument) + "]");
+  expected.emplace_back("[" + Utf8(folder) + "]");  // the working folder
+  expected.emplace_back("[" + Utf8(folder) + "]");  // VELMOR_BIN_DIR
+  expected.emplace_back("[from=manifest]");
   EXPECT_EQ(Lines(ReadBytes(bundle.Log(L"probe.args"))), expected);
 }
 

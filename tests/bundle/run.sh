@@ -16,6 +16,16 @@ mkdir -p "$dir"
 # without a window manager, Wine waits for one whenever a managed window hides.
 WINEPREFIX=$prefix WINEDEBUG=-all wine reg add \
   'HKCU\Software\Wine\AppDefaults\AllocationFailureTests.exe\X11 Driver' /v Managed /d N /f </dev/null >/dev/null
+# Wine reads its own variables (WINEDLLOVERRIDES, ...) from the Unix
+# environment that the first program starts with, not from the environment
+# that run-tests.exe gives a test, and Windows ignores them: those of the
+# manifest hold for the whole run here. The DLL search tests' override makes
+# Wine search for uxtheme.dll as Windows does; no other test plants one.
+wine_vars=$(awk -F'\t' '$1 == "test" { n = split($7, e, " "); for (i = 1; i <= n; i++) if (e[i] ~ /^WINE/) print e[i] }' \
+  "$dir/manifest.txt" | sort -u)
+clash=$(cut -d= -f1 <<<"$wine_vars" | uniq -d)
+[ -z "$clash" ] || { echo "run.sh: tests of the bundle set $clash differently: they cannot share one run" >&2; exit 1; }
+for entry in $wine_vars; do export "${entry?}"; done
 rc=0
 "$scripts/wine-run.sh" "$prefix" "$dir/run-tests.exe" --throwaway | tee "$dir/run.out" || rc=$?
 last=$(tail -n 1 "$dir/run.out" | tr -d '\r')
