@@ -145,6 +145,8 @@ struct SelectionCase {
   std::string manifest = FourProbes();
 };
 
+void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<SelectionCase> Selections() {
   return {
     {"AllOnAThrowawayMachine", {L"--throwaway"}, 1, "2 passed, 1 failed", "1 skipped",
