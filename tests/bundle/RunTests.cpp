@@ -153,12 +153,23 @@ std::string XmlText(std::string_view bytes) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
       switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') ? static_cast<char>(c) : '?';
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&apos;";
+          break;
+        default:
+          out += (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') ? static_cast<char>(c) : '?';
       }
       ++i;
       continue;
@@ -166,10 +177,10 @@ std::string XmlText(std::string_view bytes) {
     // A well-formed UTF-8 sequence of a character XML allows is kept whole.
     const std::size_t length = c >= 0xF5 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
     wchar_t decoded[2] = {};
-    const int units = length != 0 && i + length <= bytes.size()
-                          ? MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + i,
-                                                static_cast<int>(length), decoded, 2)
-                          : 0;
+    const int units =
+        length != 0 && i + length <= bytes.size()
+            ? MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + i, static_cast<int>(length), decoded, 2)
+            : 0;
     const bool allowed = units == 2 || (units == 1 && decoded[0] != L'\xFFFE' && decoded[0] != L'\xFFFF');
     if (allowed) {
       out.append(bytes.substr(i, length));
@@ -216,7 +227,8 @@ std::optional<std::vector<Test>> ReadManifest(const std::wstring& path) {
       return std::nullopt;
     };
     if (fields[0] == "linux-only" && fields.size() == 3) continue;
-    if (fields[0] != "test" || fields.size() < 8) return fault("neither a test line of 8 fields or more nor a linux-only line of 3");
+    if (fields[0] != "test" || fields.size() < 8)
+      return fault("neither a test line of 8 fields or more nor a linux-only line of 3");
     Test test;
     test.name = fields[1];
     test.folder = fields[2];
@@ -339,7 +351,9 @@ std::wstring LogName(const std::string& test) {
   return Widen(name) + L".log";
 }
 
-std::string ErrorText(const char* call) { return std::string(call) + " failed, error " + std::to_string(GetLastError()); }
+std::string ErrorText(const char* call) {
+  return std::string(call) + " failed, error " + std::to_string(GetLastError());
+}
 
 // Ends every process of the job and waits (briefly) until they are gone, so
 // that none of them is still about when the next test starts.
@@ -378,8 +392,8 @@ Result Run(const Test& test, const std::wstring& bundle, const std::wstring& log
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const UniqueFile log(CreateFileW(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  const UniqueFile input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                     OPEN_EXISTING, 0, nullptr));
+  const UniqueFile input(
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
   if (!log || !input) return {Outcome::Failed, ErrorText("opening the output file"), 0};
 
   const UniqueKernelHandle job(CreateJobObjectW(nullptr, nullptr));
@@ -474,8 +488,7 @@ bool WriteJUnit(const std::wstring& path, const std::vector<Test>& tests, const 
     } else {
       std::string output = ReadFile(out + LogName(name));
       if (output.size() > kJUnitOutputBytes) output = "...\n" + output.substr(output.size() - kJUnitOutputBytes);
-      xml << "      <failure message=\"" << XmlText(results[i].message) << "\">" << XmlText(output)
-          << "</failure>\n";
+      xml << "      <failure message=\"" << XmlText(results[i].message) << "\">" << XmlText(output) << "</failure>\n";
     }
     xml << "    </testcase>\n";
   }
@@ -615,7 +628,9 @@ int Main(int argc, wchar_t** argv) {
     const std::wstring logPath = out + LogName(test.name);
     const Result result = Run(test, bundle, logPath);
     results.push_back(result);
-    const char* tag = result.outcome == Outcome::Passed ? "  OK  " : result.outcome == Outcome::Skipped ? " SKIP " : "FAILED";
+    const char* tag = result.outcome == Outcome::Passed    ? "  OK  "
+                      : result.outcome == Outcome::Skipped ? " SKIP "
+                                                           : "FAILED";
     passed += result.outcome == Outcome::Passed;
     failed += result.outcome == Outcome::Failed;
     skipped += result.outcome == Outcome::Skipped;

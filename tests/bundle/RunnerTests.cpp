@@ -82,14 +82,15 @@ class Bundle {
 
   // run-tests.exe with these arguments after --manifest and --out.
   Run RunRunner(const std::vector<std::wstring>& arguments) const {
-    std::wstring command = L"run-tests.exe --manifest \"" + dir_.path() + L"manifest.txt\" --out \"" + Results() + L"\"";
+    std::wstring command =
+        L"run-tests.exe --manifest \"" + dir_.path() + L"manifest.txt\" --out \"" + Results() + L"\"";
     for (const std::wstring& argument : arguments) command += L" " + argument;
     const std::wstring outputPath = dir_.path() + L"runner.out";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     Run run;
     {
-      const UniqueFile output(CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      const UniqueFile output(CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
       STARTUPINFOW startup{};
       startup.cb = sizeof startup;
       startup.dwFlags = STARTF_USESTDHANDLES;
@@ -149,22 +150,39 @@ void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<SelectionCase> Selections() {
   return {
-    {"AllOnAThrowawayMachine", {L"--throwaway"}, 1, "2 passed, 1 failed", "1 skipped",
-     {L"probe.pass", L"probe.skip", L"probe.fail", L"probe.system"}},
-    {"SystemWideRefusedWithoutThrowaway", {}, 2, nullptr, "--throwaway", {}},
-    {"SystemWideLeftOut", {L"--exclude-label", L"system"}, 1, "1 passed, 1 failed", "failed: probe.fail",
-     {L"probe.pass", L"probe.skip", L"probe.fail"}},
-    {"ByName", {L"probe.p*"}, 0, "1 passed, 0 failed", "[  OK  ] probe.pass", {L"probe.pass"}},
-    {"ByLabel", {L"--label", L"quick", L"--exclude-label", L"system"}, 0, "1 passed, 0 failed", "1 skipped",
-     {L"probe.pass", L"probe.skip"}},
-    {"NoMatch", {L"nothing*"}, 2, nullptr, "matches none", {}},
-    {"LinuxOnlyIsNoTest", {L"probe.x11"}, 2, nullptr, "matches none", {}},
-    {"UnknownOption", {L"--bogus"}, 2, nullptr, "unknown option --bogus", {}},
-    {"Help", {L"--help"}, 0, nullptr, "Usage: run-tests.exe", {}},
-    {"List", {L"--list", L"--label", L"slow"}, 0, nullptr, "probe.fail\tneeds -\tlabels slow", {}},
-    {"UnknownNeed", {}, 2, nullptr, "a need other than admin, system and display", {},
-     TestLine("probe.pass", 30, "", "root", "", "pass")},
-    {"NoTimeLimit", {}, 2, nullptr, "the time limit is not", {}, TestLine("probe.pass", 0, "", "", "", "pass")},
+      {"AllOnAThrowawayMachine",
+       {L"--throwaway"},
+       1,
+       "2 passed, 1 failed",
+       "1 skipped",
+       {L"probe.pass", L"probe.skip", L"probe.fail", L"probe.system"}},
+      {"SystemWideRefusedWithoutThrowaway", {}, 2, nullptr, "--throwaway", {}},
+      {"SystemWideLeftOut",
+       {L"--exclude-label", L"system"},
+       1,
+       "1 passed, 1 failed",
+       "failed: probe.fail",
+       {L"probe.pass", L"probe.skip", L"probe.fail"}},
+      {"ByName", {L"probe.p*"}, 0, "1 passed, 0 failed", "[  OK  ] probe.pass", {L"probe.pass"}},
+      {"ByLabel",
+       {L"--label", L"quick", L"--exclude-label", L"system"},
+       0,
+       "1 passed, 0 failed",
+       "1 skipped",
+       {L"probe.pass", L"probe.skip"}},
+      {"NoMatch", {L"nothing*"}, 2, nullptr, "matches none", {}},
+      {"LinuxOnlyIsNoTest", {L"probe.x11"}, 2, nullptr, "matches none", {}},
+      {"UnknownOption", {L"--bogus"}, 2, nullptr, "unknown option --bogus", {}},
+      {"Help", {L"--help"}, 0, nullptr, "Usage: run-tests.exe", {}},
+      {"List", {L"--list", L"--label", L"slow"}, 0, nullptr, "probe.fail\tneeds -\tlabels slow", {}},
+      {"UnknownNeed",
+       {},
+       2,
+       nullptr,
+       "a need other than admin, system and display",
+       {},
+       TestLine("probe.pass", 30, "", "root", "", "pass")},
+      {"NoTimeLimit", {}, 2, nullptr, "the time limit is not", {}, TestLine("probe.pass", 0, "", "", "", "pass")},
   };
 }
 
@@ -321,9 +339,18 @@ TEST(RunTestsTimeLimit, EndsTheWholeProcessTreeAndFailsTheTest) {
 TEST(RunTestsArguments, ReachTheProgramAsWrittenWithItsFolderAndEnvironment) {
   // Each argument one field: blanks, quotes, backslashes before quotes and
   // at the end, an empty one, what a shell would act on, and non-ASCII.
-  const std::vector<std::wstring> arguments = {
-      L"plain", L"two words", L"", L"say \"hi\"", L"trailing\\", L"C:\\Program Files\\x\\", L"back\\\\\"slash",
-      L"\\\\server\\share", L"%PATH% & | < > ^ !x!", L"\x00FCn\x00EF\x20AC", L"\"", L"\\"};
+  const std::vector<std::wstring> arguments = {L"plain",
+                                               L"two words",
+                                               L"",
+                                               L"say \"hi\"",
+                                               L"trailing\\",
+                                               L"C:\\Program Files\\x\\",
+                                               L"back\\\\\"slash",
+                                               L"\\\\server\\share",
+                                               L"%PATH% & | < > ^ !x!",
+                                               L"\x00FCn\x00EF\x20AC",
+                                               L"\"",
+                                               L"\\"};
   std::string fields = "args";
   for (const std::wstring& argument : arguments) fields += "\t" + Utf8(argument);
   const Bundle bundle(TestLine("probe.args", 30, "", "", "VELMOR_PROBE=from=manifest", fields));
