@@ -7,6 +7,7 @@
 # from running at the same time. Tests of the two prefixes do run at the same
 # time: on one X server they would share its pointer and keyboard focus, and a
 # pointer moved or a window activated by one would take the other's input.
+include(${CMAKE_CURRENT_LIST_DIR}/TestBundle.cmake)
 set(VELMOR_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
 set(VELMOR_WINE_ARCHES win32 win64)
 set(VELMOR_XVFB_DIR ${CMAKE_BINARY_DIR}/xvfb)
@@ -16,31 +17,37 @@ foreach(arch IN LISTS VELMOR_WINE_ARCHES)
   set(VELMOR_ON_DISPLAY_${arch} ${CMAKE_SOURCE_DIR}/scripts/xvfb.sh run ${VELMOR_XVFB_DIR}/${arch})
 endforeach()
 
-# add_wine_test(NAME EXE [ARGS...] [ENVIRONMENT VAR=VALUE...]): EXE is a
-# GoogleTest program in the Windows build's bin folder. Each of its test
-# suites becomes one test per prefix, NAME.SUITE.ARCH, which runs the program
-# with --gtest_filter=SUITE.* and the given environment; the suites are listed
-# from the built program when CTest starts (see cmake/WineTestDiscovery.cmake),
-# so a new test needs no change here.
-# The program finds the other built programs through VELMOR_BIN_DIR, a Windows
-# path to that tree.
+# add_wine_test(NAME EXE [ARGS...] [ENVIRONMENT VAR=VALUE...] [NEEDS NEED...]
+# [SUITE_NEEDS SUITE:NEED...]): EXE is a GoogleTest program in the Windows
+# build's bin folder. Each of its test suites becomes one test per prefix,
+# NAME.SUITE.ARCH, which runs the program with --gtest_filter=SUITE.* and the
+# given environment; the suites are listed from the built program when CTest
+# starts (see cmake/WineTestDiscovery.cmake), so a new test needs no change
+# here. The program finds the other built programs through VELMOR_BIN_DIR, a
+# Windows path to that tree.
+# The test bundle runs each suite too, as NAME.SUITE; NEEDS and SUITE_NEEDS
+# say what that asks of a Windows machine (see cmake/TestBundle.cmake).
 function(add_wine_test name exe)
-  cmake_parse_arguments(PARSE_ARGV 2 wine "" "" "ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 2 wine "" "" "ENVIRONMENT;NEEDS;SUITE_NEEDS")
   set(args "")
   foreach(arg IN LISTS wine_UNPARSED_ARGUMENTS)
     string(APPEND args " [==[${arg}]==]")
   endforeach()
   set_property(GLOBAL APPEND_STRING PROPERTY VELMOR_WINE_PROGRAMS
     "velmor_wine_program([==[${name}]==] [==[${VELMOR_WINDOWS_BIN_DIR}/${exe}]==] [==[${wine_ENVIRONMENT}]==]${args})\n")
+  velmor_bundle_program(${name} bin ${exe} SUITES LABELS wine NEEDS ${wine_NEEDS} SUITE_NEEDS ${wine_SUITE_NEEDS}
+    ENVIRONMENT ${wine_ENVIRONMENT} ARGS ${wine_UNPARSED_ARGUMENTS})
 endfunction()
 
-# add_wine_plain_test(NAME EXE [ARGS...] [RUNNER SCRIPT [SCRIPT_ARGS...]]):
-# EXE, a program in the Windows build's bin folder that is not a GoogleTest
-# program, runs whole with ARGS, once per prefix (NAME.ARCH), through the
-# runner; it passes on exit code 0. RUNNER puts SCRIPT in front, which is
-# given SCRIPT_ARGS, the runner's path and the runner's arguments.
+# add_wine_plain_test(NAME EXE [ARGS...] [NEEDS NEED...] [LINUX_ONLY REASON]
+# [RUNNER SCRIPT [SCRIPT_ARGS...]]): EXE, a program in the Windows build's bin
+# folder that is not a GoogleTest program, runs whole with ARGS, once per
+# prefix (NAME.ARCH), through the runner; it passes on exit code 0. RUNNER
+# puts SCRIPT in front, which is given SCRIPT_ARGS, the runner's path and the
+# runner's arguments. The test bundle runs it as NAME with what it NEEDS,
+# unless it is LINUX_ONLY (see cmake/TestBundle.cmake).
 function(add_wine_plain_test name exe)
-  cmake_parse_arguments(PARSE_ARGV 2 wine "" "" "RUNNER")
+  cmake_parse_arguments(PARSE_ARGV 2 wine "" "LINUX_ONLY" "RUNNER;NEEDS")
   foreach(arch IN LISTS VELMOR_WINE_ARCHES)
     add_test(NAME ${name}.${arch}
       COMMAND ${VELMOR_ON_DISPLAY_${arch}} ${wine_RUNNER} ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh
@@ -49,6 +56,11 @@ function(add_wine_plain_test name exe)
       FIXTURES_REQUIRED "xvfb_${arch};wine_${arch}" RESOURCE_LOCK wine_${arch} TIMEOUT 600 LABELS wine
       ENVIRONMENT "VELMOR_WINE_ARCH=${arch}")
   endforeach()
+  if(wine_LINUX_ONLY)
+    velmor_bundle_linux_only(${name} "${wine_LINUX_ONLY}")
+  else()
+    velmor_bundle_program(${name} bin ${exe} LABELS wine NEEDS ${wine_NEEDS} ARGS ${wine_UNPARSED_ARGUMENTS})
+  endif()
 endfunction()
 
 # velmor_wine_tests_done(): called once from the top folder after every

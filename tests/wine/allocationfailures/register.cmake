@@ -1,5 +1,6 @@
 # The creation handler swept for allocation failures under Wine (see
 # CMakeLists.txt), its windows unmanaged so that hiding one waits for no
 # window manager.
-add_wine_plain_test(wine.allocationfailures AllocationFailureTests.exe
+# It registers a runtime under HKEY_LOCAL_MACHINE\Software\JavaSoft.
+add_wine_plain_test(wine.allocationfailures AllocationFailureTests.exe NEEDS admin system display
   RUNNER ${CMAKE_CURRENT_LIST_DIR}/unmanaged.sh)
