@@ -2,4 +2,4 @@
 # CMakeLists.txt), its windows unmanaged so that hiding one waits for no
 # window manager.
 add_wine_plain_test(wine.allocationfailures AllocationFailureTests.exe
-  RUNNER ${CMAKE_CURRENT_LIST_DIR}/unmanaged.sh)
+  RUNNER ${CMAKE_CURRENT_LIST_DIR}/../sweepsupport/unmanaged.sh)
