@@ -111,8 +111,10 @@ void TLabel::TextChanged() {
   RECT rect{0, 0, WordWrap ? Width : 0, 0};
   const UINT format = DT_CALCRECT | DT_EXPANDTABS | (WordWrap ? DT_WORDBREAK : 0) | (ShowAccelChar ? 0 : DT_NOPREFIX);
   {
+    // Unmeasured, the label keeps the size the form gave it, which shows its
+    // text at the designed font; a size made of a failed measure would hide it.
     ScreenTextDC dc(FontHandle());
-    DrawTextW(dc.get(), W(text), static_cast<int>(text.size()), &rect, format);
+    if (!dc.get() || !DrawTextW(dc.get(), W(text), static_cast<int>(text.size()), &rect, format)) return;
   }
   Width = rect.right - rect.left;
   Height = rect.bottom - rect.top;
