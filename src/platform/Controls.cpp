@@ -1,5 +1,7 @@
 #include "platform/Controls.h"
 
+#include <new>
+
 #include "core/Exceptions.h"
 #include "platform/Forms.h"
 #include "platform/WideText.h"
@@ -47,7 +49,10 @@ bool TFont::Apply(const form::PropertyReader& property) {
 
 void TControl::SetCaption(const Text& caption) {
   caption_ = caption;
-  if (hwnd_) SetWindowTextW(hwnd_, W(caption_));
+  // The window keeps its own copy of the text; the system refuses it only
+  // when it has no room for it. A label still showing its old text would
+  // tell the user something false, so the failure is reported instead.
+  if (hwnd_ && !SetWindowTextW(hwnd_, W(caption_))) throw std::bad_alloc();
   TextChanged();
 }
 
