@@ -47,7 +47,15 @@ void TForm1::FormCreate(TObject*) {
 
   TRegistryFactory registry;
   FormLookupView view(*this);
-  RunJavaLookupOn(*this, view, {registry, [] { return IsWow64(); }, [] { return ExecutablePath(); }});
+  // The probe order asks twice; a process's WOW64 state never changes, so
+  // the second answer is the first. Asked again, a query that fails only
+  // then would skip every probe and show a registered runtime as not found.
+  int wow64 = -1;
+  const auto isWow64 = [&wow64] {
+    if (wow64 < 0) wow64 = IsWow64() ? 1 : 0;
+    return wow64 == 1;
+  };
+  RunJavaLookupOn(*this, view, {registry, isWow64, [] { return ExecutablePath(); }});
 }
 
 void TForm1::btnStartClick(TObject*) {
