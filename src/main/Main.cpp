@@ -5,7 +5,6 @@
 #include "core/JavaLookup.h"
 #include "core/Launch.h"
 #include "platform/Application.h"
-#include "platform/ExecutablePath.h"
 #include "platform/Launch.h"
 #include "platform/Registry.h"
 
@@ -55,7 +54,7 @@ void TForm1::FormCreate(TObject*) {
     if (wow64 < 0) wow64 = IsWow64() ? 1 : 0;
     return wow64 == 1;
   };
-  RunJavaLookupOn(*this, view, {registry, isWow64, [] { return ExecutablePath(); }});
+  RunJavaLookupOn(*this, view, {registry, isWow64, [] { return Application->ExeName; }});
 }
 
 void TForm1::btnStartClick(TObject*) {
