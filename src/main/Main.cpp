@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/Launch.h"
 #include "platform/Registry.h"
+#include "platform/UniqueHandle.h"
 
 namespace velmor {
 
@@ -64,10 +65,11 @@ void TForm1::btnStartClick(TObject*) {
 
 void TForm1::btnExitClick(TObject*) {
   Close();
-  // Ends the process here, with exit code 0, even inside a launch's wait.
-  // The handle stays open: the process ends with it.
-  const HANDLE self = OpenProcess(PROCESS_TERMINATE, FALSE, GetCurrentProcessId());
-  if (self) TerminateProcess(self, 0);
+  // Ends the process here, with exit code 0, even inside a launch's wait:
+  // the handle goes with the process. Should the end be refused, the quit
+  // request ends the launcher and the handle is closed on the way.
+  const UniqueKernelHandle self(OpenProcess(PROCESS_TERMINATE, FALSE, GetCurrentProcessId()));
+  if (self) TerminateProcess(self.get(), 0);
 }
 
 }  // namespace velmor
