@@ -46,13 +46,10 @@
 #include "FailingAllocator.h"
 #include "ImportTable.h"
 #include "SweepSupport.h"
-#include "core/JavaLookup.h"
 #include "main/Main.h"
 #include "platform/Application.h"
 #include "platform/ExecutablePath.h"
 #include "platform/WideText.h"
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int);
 
 namespace {
 
