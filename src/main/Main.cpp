@@ -5,9 +5,9 @@
 #include "core/JavaLookup.h"
 #include "core/Launch.h"
 #include "platform/Application.h"
-#include "platform/ExecutablePath.h"
 #include "platform/Launch.h"
 #include "platform/Registry.h"
+#include "platform/UniqueHandle.h"
 
 namespace velmor {
 
@@ -47,7 +47,15 @@ void TForm1::FormCreate(TObject*) {
 
   TRegistryFactory registry;
   FormLookupView view(*this);
-  RunJavaLookupOn(*this, view, {registry, [] { return IsWow64(); }, [] { return ExecutablePath(); }});
+  // The probe order asks twice; a process's WOW64 state never changes, so
+  // the second answer is the first. Asked again, a query that fails only
+  // then would skip every probe and show a registered runtime as not found.
+  int wow64 = -1;
+  const auto isWow64 = [&wow64] {
+    if (wow64 < 0) wow64 = IsWow64() ? 1 : 0;
+    return wow64 == 1;
+  };
+  RunJavaLookupOn(*this, view, {registry, isWow64, [] { return Application->ExeName; }});
 }
 
 void TForm1::btnStartClick(TObject*) {
@@ -57,10 +65,11 @@ void TForm1::btnStartClick(TObject*) {
 
 void TForm1::btnExitClick(TObject*) {
   Close();
-  // Ends the process here, with exit code 0, even inside a launch's wait.
-  // The handle stays open: the process ends with it.
-  const HANDLE self = OpenProcess(PROCESS_TERMINATE, FALSE, GetCurrentProcessId());
-  if (self) TerminateProcess(self, 0);
+  // Ends the process here, with exit code 0, even inside a launch's wait:
+  // the handle goes with the process. Should the end be refused, the quit
+  // request ends the launcher and the handle is closed on the way.
+  const UniqueKernelHandle self(OpenProcess(PROCESS_TERMINATE, FALSE, GetCurrentProcessId()));
+  if (self) TerminateProcess(self.get(), 0);
 }
 
 }  // namespace velmor

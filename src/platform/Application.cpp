@@ -76,6 +76,14 @@ void ShowCurrentException(HWND owner, const Text& caption) noexcept {
   }
 }
 
+// The launcher looks for Velmor.jar beside itself; without its own path it
+// could only show a Start that does nothing.
+Text OwnPath() {
+  Text path = ExecutablePath();
+  if (path.empty()) throw Exception(u"The launcher cannot find its own folder");
+  return path;
+}
+
 bool ShownAndUsable(HWND window) { return window && IsWindowVisible(window) && !IsIconic(window); }
 
 }  // namespace
@@ -87,7 +95,7 @@ Text DefaultTitle(const Text& executablePath) {
   return title;
 }
 
-TApplication::TApplication() : Title(DefaultTitle(ExecutablePath())) {
+TApplication::TApplication() : ExeName(OwnPath()), Title(DefaultTitle(ExeName)) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   icon_ = LoadIconW(instance, L"MAINICON");
   if (!icon_) icon_ = LoadIconW(nullptr, IDI_APPLICATION);

@@ -14,9 +14,13 @@ namespace velmor {
 class TApplication : public Window {
  public:
   // Sets Application; the destructor clears it once the last form is gone.
+  // Throws when the executable's path cannot be had: the launcher finds
+  // Velmor.jar beside itself.
   TApplication();
   ~TApplication() override;
 
+  // The executable's full path, read once at start-up.
+  const Text ExeName;
   // Taken from the executable's file name (see DefaultTitle).
   Text Title;
   // Set before the main form is created: the main form then owns the

@@ -1,5 +1,7 @@
 #include "platform/Controls.h"
 
+#include <new>
+
 #include "core/Exceptions.h"
 #include "platform/Forms.h"
 #include "platform/WideText.h"
@@ -47,7 +49,10 @@ bool TFont::Apply(const form::PropertyReader& property) {
 
 void TControl::SetCaption(const Text& caption) {
   caption_ = caption;
-  if (hwnd_) SetWindowTextW(hwnd_, W(caption_));
+  // The window keeps its own copy of the text; the system refuses it only
+  // when it has no room for it. A label still showing its old text would
+  // tell the user something false, so the failure is reported instead.
+  if (hwnd_ && !SetWindowTextW(hwnd_, W(caption_))) throw std::bad_alloc();
   TextChanged();
 }
 
@@ -111,8 +116,10 @@ void TLabel::TextChanged() {
   RECT rect{0, 0, WordWrap ? Width : 0, 0};
   const UINT format = DT_CALCRECT | DT_EXPANDTABS | (WordWrap ? DT_WORDBREAK : 0) | (ShowAccelChar ? 0 : DT_NOPREFIX);
   {
+    // Unmeasured, the label keeps the size the form gave it, which shows its
+    // text at the designed font; a size made of a failed measure would hide it.
     ScreenTextDC dc(FontHandle());
-    DrawTextW(dc.get(), W(text), static_cast<int>(text.size()), &rect, format);
+    if (!dc.get() || !DrawTextW(dc.get(), W(text), static_cast<int>(text.size()), &rect, format)) return;
   }
   Width = rect.right - rect.left;
   Height = rect.bottom - rect.top;

@@ -141,8 +141,10 @@ void TForm::ReadFormProperty(const form::PropertyReader& property) {
 // screen with another resolution the form's font grows with it, and then
 // every size grows in the ratio of the font's new text height to the old.
 void TForm::ScaleToScreen() {
+  // 0: the screen could not be asked (no device context to be had); the
+  // designed sizes are then the best guess, not a font of height 0.
   const int dpi = ScreenPixelsPerInch();
-  if (pixelsPerInch_ <= 0 || textHeight_ <= 0 || dpi == pixelsPerInch_) return;
+  if (pixelsPerInch_ <= 0 || textHeight_ <= 0 || dpi <= 0 || dpi == pixelsPerInch_) return;
   font_.Height = MulDiv(font_.Height, dpi, pixelsPerInch_);
   const UniqueFont font = font_.CreateHandle();
   SIZE size{};
@@ -212,10 +214,10 @@ void TForm::Show() {
 void TForm::PlaceOnFirstShow() {
   if (std::exchange(shown_, true) || position_ == TPosition::poDesigned) return;
   RECT area{};
-  if (position_ == TPosition::poDesktopCenter)
+  // Without a work area the whole screen will do: an empty rectangle would
+  // put the window's middle at the screen's corner.
+  if (position_ != TPosition::poScreenCenter || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
     area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  else
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   RECT window{};
   GetWindowRect(Handle(), &window);
   const int width = window.right - window.left;

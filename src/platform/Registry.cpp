@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "core/Exceptions.h"
 #include "core/RegistryValue.h"
 #include "platform/WideText.h"
 
@@ -30,10 +31,16 @@ class KeyValues : public reg::ValueSource {
  public:
   explicit KeyValues(HKEY key) : key_(key) {}
 
+  // Only a value that is not there reads as absent. Any other refusal (no
+  // memory, no access) says nothing about the value, and the empty text of
+  // an absent one would show as a Java home that cannot start: it fails as a
+  // failed read does.
   std::optional<Info> QueryInfo(const Text& name) override {
     DWORD type = 0, size = 0;
-    if (!key_ || RegQueryValueExW(key_, W(name), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-      return std::nullopt;
+    if (!key_) return std::nullopt;
+    const LSTATUS status = RegQueryValueExW(key_, W(name), nullptr, &type, nullptr, &size);
+    if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    if (status != ERROR_SUCCESS) throw ERegistryException(FormatText(reg::kFailedToGetData, name));
     return Info{type, size};
   }
 

@@ -20,6 +20,7 @@ endforeach()
 
 # Windows test programs, each suite run in both Wine prefixes (see cmake/WineTests.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/allocationfailures/register.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/callfailures/register.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/canary/register.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/dllsearch/register.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/gui/register.cmake)

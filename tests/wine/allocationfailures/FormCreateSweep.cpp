@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FailingAllocator.h"
+#include "SweepSupport.h"
 #include "core/JavaLookup.h"
 #include "main/Main.h"
 #include "platform/Application.h"
@@ -29,6 +30,7 @@
 namespace {
 
 namespace alloc = velmor::test::alloc;
+namespace sweep = velmor::test::sweep;
 using velmor::Text;
 
 std::size_t gFailAt = 0;
@@ -66,36 +68,6 @@ class TSweptForm : public velmor::TForm1 {
   }
 };
 
-// The exception dialogs of a run: their texts, read and closed by a timer
-// once each box runs its own message loop, its text in place (nothing
-// here allocates).
-wchar_t gDialogText[4][256];
-int gDialogs = 0;
-
-void CALLBACK ReadAndClose(HWND box, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(box, timer);
-  wchar_t* text = gDialogText[gDialogs < 4 ? gDialogs : 3];
-  text[0] = 0;
-  for (HWND child = FindWindowExW(box, nullptr, L"Static", nullptr); child;
-       child = FindWindowExW(box, child, L"Static", nullptr)) {
-    wchar_t buffer[256]{};
-    GetWindowTextW(child, buffer, 256);
-    if (buffer[0]) lstrcpynW(text, buffer, 256);
-  }
-  ++gDialogs;
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-}
-
-LRESULT CALLBACK DialogHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE) {
-    const HWND box = reinterpret_cast<HWND>(wParam);
-    wchar_t cls[16]{};
-    GetClassNameW(box, cls, 16);
-    if (std::wstring_view(cls) == L"#32770") SetTimer(box, 1, 0, ReadAndClose);
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 // What a run leaves: the launcher state and the window.
 struct Reached {
   Text javaVer, javaHome, homeDir;
@@ -114,14 +86,14 @@ struct Run {
 
 Run CreateOnce(std::size_t failAt) {
   gFailAt = failAt;
-  gDialogs = 0;
+  sweep::ForgetBoxes();
   Run run;
   velmor::TApplication application;
   application.MainFormOnTaskBar = true;
   TSweptForm* form = nullptr;
   application.CreateForm(form);
   run.failed = alloc::Failed();
-  for (int i = 0; i < gDialogs && i < 4; ++i) run.dialogs.emplace_back(gDialogText[i]);
+  for (int i = 0; i < sweep::Boxes() && i < sweep::kMaxBoxes; ++i) run.dialogs.emplace_back(sweep::BoxAt(i).text);
   run.reached = {form->JavaVER, form->JavaHome, form->HomeDir, IsWindowEnabled(form->btnStart->Handle()) != FALSE,
                  form->lbJavaHome->Caption()};
   run.visible = IsWindowVisible(form->Handle()) != FALSE;
@@ -145,34 +117,6 @@ void Check(bool ok, const char* what, std::size_t n, const Run& run) {
   ++gFailures;
 }
 
-constexpr wchar_t kVersionKey[] = L"Software\\JavaSoft\\Java Runtime Environment";
-
-void ClearRegistry() {
-  for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-    HKEY soft = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\JavaSoft", 0, KEY_ALL_ACCESS | view, &soft) == ERROR_SUCCESS) {
-      RegDeleteTreeW(soft, L"Java Runtime Environment");
-      RegCloseKey(soft);
-    }
-  }
-}
-
-void SetValue(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size) {
-  HKEY handle = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &handle,
-                      nullptr) != ERROR_SUCCESS) {
-    std::printf("FAIL cannot write the registry\n");
-    std::exit(1);
-  }
-  RegSetValueExW(handle, name, 0, type, static_cast<const BYTE*>(data), size);
-  RegCloseKey(handle);
-}
-
-void SetString(const wchar_t* key, const wchar_t* name, const std::wstring& text) {
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  SetValue(key, name, REG_SZ, text.c_str(), static_cast<DWORD>(bytes));
-}
-
 struct Outcome {
   const char* name;
   void (*setup)();
@@ -184,7 +128,7 @@ struct Outcome {
 
 void Sweep(const Outcome& outcome) {
   gOutcome = outcome.name;
-  ClearRegistry();
+  sweep::ClearRegistry();
   outcome.setup();
   const Run clean = CreateOnce(0);
   const bool cleanOk = clean.reached == outcome.passes.back() &&
@@ -223,8 +167,7 @@ void Sweep(const Outcome& outcome) {
 
 int main() {
   std::set_terminate(ReportTerminate);
-  const HHOOK hook = SetWindowsHookExW(WH_CBT, DialogHook, nullptr, GetCurrentThreadId());
-  if (!hook) {
+  if (!sweep::WatchBoxes()) {
     std::printf("FAIL no hook to read the dialogs\n");
     return 1;
   }
@@ -239,8 +182,8 @@ int main() {
   const Outcome outcomes[] = {
       {"a runtime registered",
        [] {
-         SetString(kVersionKey, L"CurrentVersion", L"1.8");
-         SetString(L"Software\\JavaSoft\\Java Runtime Environment\\1.8", L"JavaHome", L"C:\\Java\\jre8");
+         sweep::SetString(sweep::kVersionKey, L"CurrentVersion", L"1.8");
+         sweep::SetString(L"Software\\JavaSoft\\Java Runtime Environment\\1.8", L"JavaHome", L"C:\\Java\\jre8");
        },
        {start, disabled, marker, {u"1.8", u"none", u"", false, u"..."}, {u"1.8", home, u"", false, u"..."},
         {u"1.8", home, u"", true, u"..."}, {u"1.8", home, u"", true, home}, {u"1.8", home, dir, true, home}},
@@ -250,13 +193,13 @@ int main() {
       {"CurrentVersion of the wrong type",
        [] {
          const DWORD version = 8;
-         SetValue(kVersionKey, L"CurrentVersion", REG_DWORD, &version, sizeof version);
+         sweep::SetValue(sweep::kVersionKey, L"CurrentVersion", REG_DWORD, &version, sizeof version);
        },
        {start, disabled, marker}, L"Invalid data type for 'CurrentVersion'"},
   };
   for (const auto& outcome : outcomes) Sweep(outcome);
-  ClearRegistry();
-  UnhookWindowsHookEx(hook);
+  sweep::ClearRegistry();
+  sweep::StopWatchingBoxes();
   std::printf("%d of the checks failed\n", gFailures);
   return gFailures == 0 ? 0 : 1;
 }

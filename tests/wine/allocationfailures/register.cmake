@@ -3,4 +3,4 @@
 # window manager.
 # It registers a runtime under HKEY_LOCAL_MACHINE\Software\JavaSoft.
 add_wine_plain_test(wine.allocationfailures AllocationFailureTests.exe NEEDS admin system display
-  RUNNER ${CMAKE_CURRENT_LIST_DIR}/unmanaged.sh)
+  RUNNER ${CMAKE_CURRENT_LIST_DIR}/../sweepsupport/unmanaged.sh)
