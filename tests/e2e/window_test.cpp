@@ -170,15 +170,18 @@ TEST(ShowCommand, AShortcutSetToRunMaximizedOpensTheWindowMaximized) {
   run.showCommand = SW_SHOWMAXIMIZED;
   const MainWindow main = run.StartAndFindWindow();
   ASSERT_TRUE(main.Complete());
-  EXPECT_TRUE(WaitUntil([&] { return IsZoomed(main.window) != FALSE; })) << "the window is not maximized";
-  EXPECT_EQ(Style(main.window) & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
-
   RECT work{}, outer{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  GetWindowRect(main.window, &outer);
-  EXPECT_TRUE(outer.left <= work.left && outer.top <= work.top && outer.right >= work.right &&
-              outer.bottom >= work.bottom)
-      << "window " << Describe(outer) << " work area " << Describe(work);
+  // The state and the size change one after the other, in the launcher's
+  // own time.
+  const bool covers = WaitUntil([&] {
+    GetWindowRect(main.window, &outer);
+    return IsZoomed(main.window) && outer.left <= work.left && outer.top <= work.top && outer.right >= work.right &&
+           outer.bottom >= work.bottom;
+  });
+  EXPECT_TRUE(covers) << (IsZoomed(main.window) ? "maximized" : "not maximized") << ", window " << Describe(outer)
+                      << ", work area " << Describe(work);
+  EXPECT_EQ(Style(main.window) & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
   EXPECT_EQ(Describe(ClientRectOf(main.start)), Describe({8, 44, 8 + 201, 44 + 45}));
   EXPECT_EQ(Describe(ClientRectOf(main.exit)), Describe({215, 44, 215 + 201, 44 + 45}));
 }
