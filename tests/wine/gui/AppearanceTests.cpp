@@ -372,7 +372,7 @@ TEST_F(GuiTest, AnAmpersandInALabelIsAMnemonicPrefixAndTwoShowOne) {
 // The weight of the font that a control draws with, as the system has it.
 LONG FontWeight(HWND control) {
   LOGFONTW font{};
-  const auto handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  auto* const handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
   if (!handle || !GetObjectW(handle, sizeof font, &font)) return -1;
   return font.lfWeight;
 }
