@@ -71,9 +71,10 @@ else
   # msidump names its files after the tables and streams; an empty dump
   # would compare equal to another, so both must hold the file table.
   for dump in in unsigned; do
-    file=$in; [ $dump = in ] || file=$work/unsigned.msi
+    # Made absolute before msidump is started in the dump's folder.
+    file=$(realpath "$in"); [ $dump = in ] || file=$work/unsigned.msi
     mkdir "$work/$dump"
-    (cd "$work/$dump" && msidump -t -s "$(realpath "$file")") >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
+    (cd "$work/$dump" && msidump -t -s "$file") >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
     [ -s "$work/$dump/File.idt" ] || { echo "$0: msidump found no file table in $file" >&2; exit 1; }
   done
   if ! diff -r "$work/in" "$work/unsigned" >"$work/log"; then

@@ -297,11 +297,24 @@ void TForm::RestoreFocus() {
   if (target) Focus(target);
 }
 
+// A window opened with the mouse starts with its focus rectangles and
+// access-key underlines hidden; once the keyboard is in use they show, as in
+// a dialog. Told to the top-level window, DefWindowProc passes the change on
+// to every control.
+void TForm::ShowKeyboardCues(WORD cues) {
+  SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, cues), 0);
+}
+
 bool TForm::PreTranslateMessage(const MSG& message) {
+  if (message.message == WM_SYSKEYDOWN && message.wParam == VK_MENU) {
+    ShowKeyboardCues(UISF_HIDEACCEL);
+    return false;
+  }
   if (message.message != WM_KEYDOWN) return false;
   switch (message.wParam) {
     case VK_TAB:
       if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+      ShowKeyboardCues(UISF_HIDEFOCUS);
       FocusNext(GetKeyState(VK_SHIFT) >= 0);
       return true;
     case VK_RETURN:

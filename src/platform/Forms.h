@@ -71,9 +71,10 @@ class TForm : public Window, public TComponent {
   void DestroyHandle();
 
   bool Owns(HWND hwnd) const;
-  // Tab and Shift+Tab move between the buttons, Enter clicks the focused
-  // one. True when handled.
+  // Tab and Shift+Tab move between the buttons and show the focus, Enter
+  // clicks the focused one, Alt shows the access keys. True when handled.
   bool PreTranslateMessage(const MSG& message);
+  void ShowKeyboardCues(WORD cues);
   // Draws the button that has the focus as the default button and keeps it
   // to give the focus back on activation.
   void NoteFocus();

@@ -160,6 +160,32 @@ TEST_P(EndWhileIdle, ExitCodeZeroAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Launcher, EndWhileIdle, testing::ValuesIn(kIdleEnds),
                          [](const testing::TestParamInfo<IdleEnd>& info) { return info.param.name; });
 
+// A shortcut set to run maximized starts the program with SW_SHOWMAXIMIZED.
+// The missing maximize box only takes the caption's button and the menu item
+// away: the window opens maximized, its controls where they always are, in
+// its top-left corner.
+TEST(ShowCommand, AShortcutSetToRunMaximizedOpensTheWindowMaximized) {
+  Scenario run;
+  run.RegisterSandboxJava();
+  run.showCommand = SW_SHOWMAXIMIZED;
+  const MainWindow main = run.StartAndFindWindow();
+  ASSERT_TRUE(main.Complete());
+  RECT work{}, outer{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  // The state and the size change one after the other, in the launcher's
+  // own time.
+  const bool covers = WaitUntil([&] {
+    GetWindowRect(main.window, &outer);
+    return IsZoomed(main.window) && outer.left <= work.left && outer.top <= work.top && outer.right >= work.right &&
+           outer.bottom >= work.bottom;
+  });
+  EXPECT_TRUE(covers) << (IsZoomed(main.window) ? "maximized" : "not maximized") << ", window " << Describe(outer)
+                      << ", work area " << Describe(work);
+  EXPECT_EQ(Style(main.window) & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+  EXPECT_EQ(Describe(ClientRectOf(main.start)), Describe({8, 44, 8 + 201, 44 + 45}));
+  EXPECT_EQ(Describe(ClientRectOf(main.exit)), Describe({215, 44, 215 + 201, 44 + 45}));
+}
+
 TEST(HighResolution, ClientAreaScalesWithTheTextHeight) {
   const int textHeight = FormTextHeightAt(144);
   ScreenResolution dpi(144);

@@ -24,7 +24,8 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
 
 }  // namespace
 
-Launcher::Launcher(const std::wstring& exePath, const wchar_t* desktop, bool inheritHandles) {
+Launcher::Launcher(const std::wstring& exePath, const wchar_t* desktop, bool inheritHandles,
+                   std::optional<WORD> showCommand) {
   // Started from another folder, so that what the launcher passes on as
   // working directory cannot come from its own inherited one.
   wchar_t system[MAX_PATH];
@@ -34,6 +35,10 @@ Launcher::Launcher(const std::wstring& exePath, const wchar_t* desktop, bool inh
   si.cb = sizeof si;
   std::wstring desktopName = desktop ? desktop : L"";
   if (desktop) si.lpDesktop = desktopName.data();
+  if (showCommand) {
+    si.dwFlags |= STARTF_USESHOWWINDOW;
+    si.wShowWindow = *showCommand;
+  }
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, inheritHandles, 0, nullptr, system, &si,
                       &pi)) {

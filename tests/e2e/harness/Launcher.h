@@ -20,7 +20,10 @@ class Launcher {
   // desktop: the desktop to start it on; by default the test's own.
   // inheritHandles: the launcher inherits the test's inheritable handles, as
   // from an installer that hands it a pipe.
-  explicit Launcher(const std::wstring& exePath, const wchar_t* desktop = nullptr, bool inheritHandles = false);
+  // showCommand: the show command it is started with, as from a shortcut
+  // set to run maximized; by default none.
+  explicit Launcher(const std::wstring& exePath, const wchar_t* desktop = nullptr, bool inheritHandles = false,
+                    std::optional<WORD> showCommand = std::nullopt);
   ~Launcher();
   Launcher(const Launcher&) = delete;
   Launcher& operator=(const Launcher&) = delete;

@@ -8,7 +8,7 @@ void Scenario::RegisterSandboxJava() {
 }
 
 void Scenario::StartLauncher(const wchar_t* desktop, bool inheritHandles) {
-  launcher.emplace(sandbox.LauncherPath(), desktop, inheritHandles);
+  launcher.emplace(sandbox.LauncherPath(), desktop, inheritHandles, showCommand);
 }
 
 MainWindow Scenario::StartAndFindWindow(const wchar_t* desktop, bool inheritHandles) {

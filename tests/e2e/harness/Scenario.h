@@ -24,6 +24,8 @@ struct Scenario {
   JavaRegistry registry;
   Sandbox sandbox;
   std::optional<Launcher> launcher;
+  // The show command the launcher is started with; by default none.
+  std::optional<WORD> showCommand;
 
   explicit Scenario(const std::wstring& launcherName = L"VelmorLauncher.exe") : sandbox(launcherName) {}
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SentMessages.h"
 #include "TestForm.h"
 #include "platform/UniqueHandle.h"
 #include "support/Canvas.h"
@@ -193,6 +194,23 @@ TEST(SystemColours, TheFormAndItsLabelsFollowAChangeWhileFixedColoursStay) {
   }
 }
 
+// Windows sends WM_SYSCOLORCHANGE to top-level windows only, and the
+// controls, which keep colours of their own, learn of a change from their
+// form. Wine repaints its buttons either way: the test watches who is told.
+TEST(SystemColours, EveryControlIsToldOfAChange) {
+  const SystemColours restore;
+  TApplication application;
+  TTestForm* form = CreateTestForm(application, LookForm("clBtnFace", "clWindowText"));
+  application.ProcessMessages();
+  const SentMessages sent({WM_SYSCOLORCHANGE});
+  ASSERT_TRUE(sent.Hooked());
+  ASSERT_TRUE(SystemColours::Set(RGB(0x20, 0x60, 0x30), RGB(0xF0, 0xE0, 0x10)));
+  application.ProcessMessages();
+  ASSERT_TRUE(sent.Received(form->Handle(), WM_SYSCOLORCHANGE)) << "the form itself was not told";
+  for (const TControl* control : std::initializer_list<const TControl*>{form->lbText, form->btnA, form->btnB, form->btnC})
+    EXPECT_TRUE(sent.Received(control->Handle(), WM_SYSCOLORCHANGE)) << control->Name;
+}
+
 // The entries of the GDI handle table that Wine keeps in each process's own
 // memory, as Wine lays them out.
 struct WineGdiHandleEntry {
@@ -349,6 +367,72 @@ TEST_F(GuiTest, AnAmpersandInALabelIsAMnemonicPrefixAndTwoShowOne) {
   }
   EXPECT_LE(inkEnd, shown + 1) << "the text as stored is " << stored << " pixels wide, as shown " << shown;
   EXPECT_GE(inkEnd, shown - 4) << "the text as stored is " << stored << " pixels wide, as shown " << shown;
+}
+
+// The weight of the font that a control draws with, as the system has it.
+LONG FontWeight(HWND control) {
+  LOGFONTW font{};
+  auto* const handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  if (!handle || !GetObjectW(handle, sizeof font, &font)) return -1;
+  return font.lfWeight;
+}
+
+TEST_F(GuiTest, ABoldFontDrawsBoldAndTheFormsFontRegular) {
+  TTestForm* form = CreateTestForm(LookForm("clBtnFace", "clWindowText"));
+  EXPECT_EQ(FontWeight(form->lbText->Handle()), FW_BOLD) << "Font.Style = [fsBold]";
+  EXPECT_EQ(FontWeight(form->btnA->Handle()), FW_NORMAL) << "the form's font";
+}
+
+// A label that word-wraps breaks its text at blanks onto the next line; one
+// that does not is cut off at its right edge. A word wider than the label
+// is cut off too: Windows truncates it in a static control of the style
+// SS_LEFT unless SS_EDITCONTROL asks for the breaks of an edit control
+// (Wine breaks it regardless, so that case is read from the style).
+TEST(LabelText, AWordWrappingLabelBreaksItsTextAtBlanks) {
+  const std::string blanks = "C:\\Program Files\\Java\\jre 1.8.0 update 401 of the many machines";
+  const struct {
+    const char* name;
+    bool wordWrap;
+    DWORD style;
+  } cases[] = {
+      {"wrapping", true, SS_LEFT},
+      {"not wrapping", false, SS_LEFTNOWORDWRAP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TApplication application;
+    const std::string description =
+        Replace(Replace(LookForm("clWhite", "clBlack"), "'W&W&&W'", "'" + blanks + "'"), "AutoSize = False",
+                std::string("AutoSize = False\n    WordWrap = ") + (c.wordWrap ? "True" : "False"));
+    TTestForm* form = CreateTestForm(application, description);
+    application.ProcessMessages();
+    const HWND label = form->lbText->Handle();
+    const auto style = static_cast<DWORD>(GetWindowLongW(label, GWL_STYLE));
+    EXPECT_EQ(style & SS_TYPEMASK, c.style);
+    EXPECT_EQ(style & SS_EDITCONTROL, 0u);
+
+    TEXTMETRICW metrics{};
+    {
+      ScreenTextDC dc(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+      GetTextMetricsW(dc.get(), &metrics);
+    }
+    const Painted painted = Paint(label);
+    ASSERT_FALSE(painted.pixels.empty());
+    const int height = static_cast<int>(painted.pixels.size()) / painted.width;
+    ASSERT_GT(height, metrics.tmHeight + 4) << "the label has no room for a second line";
+    const COLORREF white = RGB(255, 255, 255);
+    bool inkBelowFirstLine = false;
+    int inkEnd = 0;
+    for (std::size_t i = 0; i < painted.pixels.size(); ++i) {
+      if (painted.pixels[i] == white) continue;
+      inkBelowFirstLine |= static_cast<int>(i) / painted.width >= metrics.tmHeight;
+      inkEnd = std::max(inkEnd, static_cast<int>(i % painted.width) + 1);
+    }
+    EXPECT_EQ(inkBelowFirstLine, c.wordWrap) << "text on the second line";
+    if (!c.wordWrap) {
+      EXPECT_GE(inkEnd, painted.width - 8) << "the text stops short of the label's right edge";
+    }
+  }
 }
 
 // The work area set for the life of the object and put back afterwards.

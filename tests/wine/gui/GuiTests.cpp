@@ -6,56 +6,12 @@
 #include <vector>
 
 #include "TestForm.h"
+#include "platform/ExecutablePath.h"
 #include "platform/WideText.h"
+#include "support/StandIn.h"
 
 namespace velmor::test {
 namespace {
-
-constexpr std::string_view kButtonsForm = R"(object Form1: TTestForm
-  BorderStyle = bsSingle
-  Caption = 'Buttons'
-  ClientHeight = 100
-  ClientWidth = 300
-  Position = poScreenCenter
-  Visible = True
-  OnCreate = FormCreate
-  object btnC: TButton
-    Left = 200
-    Top = 8
-    Width = 80
-    Height = 30
-    Caption = 'C'
-    TabOrder = 2
-    OnClick = ButtonClick
-  end
-  object btnA: TButton
-    Left = 8
-    Top = 8
-    Width = 80
-    Height = 30
-    Caption = 'A'
-    TabOrder = 0
-    OnClick = ButtonClick
-  end
-  object btnB: TButton
-    Left = 100
-    Top = 8
-    Width = 80
-    Height = 30
-    Caption = 'B'
-    Enabled = False
-    TabOrder = 1
-    OnClick = FailingClick
-  end
-  object lbText: TLabel
-    Left = 8
-    Top = 60
-    Width = 280
-    Height = 13
-    Caption = 'Label'
-  end
-end
-)";
 
 TEST(ApplicationTitle, IsTheExecutableNameUpToItsFirstFullStopLowerCasedAfterTheFirstCharacter) {
   const struct {
@@ -70,6 +26,18 @@ TEST(ApplicationTitle, IsTheExecutableNameUpToItsFirstFullStopLowerCasedAfterThe
       {u"C:\\x\\.hidden.exe", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(DefaultTitle(c.path), c.title) << std::string(c.path.begin(), c.path.end());
+}
+
+// The program's own path, whole, however deep its folder: cut at a buffer's
+// size, it would put the launcher's folder, and the jar in it, elsewhere.
+// The build runs this suite once more from a folder whose path is longer
+// than 260 characters (deep-folder.sh).
+TEST(ExecutablePath, IsTheWholePathOfTheRunningProgram) {
+  const std::wstring expected = BinDir() + L"GuiTests.exe";
+  const std::wstring path = W(ExecutablePath());
+  EXPECT_EQ(CompareStringOrdinal(path.c_str(), -1, expected.c_str(), -1, TRUE), CSTR_EQUAL)
+      << "expected " << expected.size() << " characters, got " << path.size() << ":\n"
+      << std::string(path.begin(), path.end());
 }
 
 TEST_F(GuiTest, MainFormIsCreatedHiddenThenShownCentredWithAFixedFrameAndItsOwnTaskbarButton) {

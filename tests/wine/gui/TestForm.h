@@ -70,6 +70,54 @@ inline TTestForm* CreateTestForm(TApplication& application, std::string_view des
   return form;
 }
 
+// Three buttons, created in another order than their tab order, the middle
+// one disabled, and a label.
+inline constexpr std::string_view kButtonsForm = R"(object Form1: TTestForm
+  BorderStyle = bsSingle
+  Caption = 'Buttons'
+  ClientHeight = 100
+  ClientWidth = 300
+  Position = poScreenCenter
+  Visible = True
+  OnCreate = FormCreate
+  object btnC: TButton
+    Left = 200
+    Top = 8
+    Width = 80
+    Height = 30
+    Caption = 'C'
+    TabOrder = 2
+    OnClick = ButtonClick
+  end
+  object btnA: TButton
+    Left = 8
+    Top = 8
+    Width = 80
+    Height = 30
+    Caption = 'A'
+    TabOrder = 0
+    OnClick = ButtonClick
+  end
+  object btnB: TButton
+    Left = 100
+    Top = 8
+    Width = 80
+    Height = 30
+    Caption = 'B'
+    Enabled = False
+    TabOrder = 1
+    OnClick = FailingClick
+  end
+  object lbText: TLabel
+    Left = 8
+    Top = 60
+    Width = 280
+    Height = 13
+    Caption = 'Label'
+  end
+end
+)";
+
 class GuiTest : public ::testing::Test {
  protected:
   ~GuiTest() override {
