@@ -25,7 +25,8 @@ class ValueSource {
   };
 
   virtual ~ValueSource() = default;
-  // Type and size without the data; nullopt when the value cannot be queried.
+  // Type and size without the data; nullopt when there is no such value. Any
+  // other refusal throws: it says nothing about whether the value exists.
   virtual std::optional<Info> QueryInfo(const Text& name) = 0;
   // Fills at most buffer.size() bytes; nullopt when the read fails (also when
   // the value has grown since QueryInfo).

@@ -12,10 +12,15 @@ scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 rm -rf "$dir"
 mkdir -p "$dir"
 (cd "$dir" && cmake -E tar xf "$zip")
-# As CTest runs the allocation sweep (tests/wine/allocationfailures/unmanaged.sh):
-# without a window manager, Wine waits for one whenever a managed window hides.
-WINEPREFIX=$prefix WINEDEBUG=-all wine reg add \
-  'HKCU\Software\Wine\AppDefaults\AllocationFailureTests.exe\X11 Driver' /v Managed /d N /f </dev/null >/dev/null
+# As CTest runs the two failure sweeps (tests/wine/sweepsupport/unmanaged.sh):
+# without a window manager, Wine waits for one whenever a managed window
+# hides, and a sweep hides hundreds (the call sweep: 9 minutes managed, 30 s
+# unmanaged).
+for sweep in AllocationFailureTests.exe CallFailureTests.exe; do
+  [ -f "$dir/bin/$sweep" ] || { echo "run.sh: the bundle holds no bin/$sweep: rename it here too" >&2; exit 1; }
+  WINEPREFIX=$prefix WINEDEBUG=-all wine reg add \
+    "HKCU\\Software\\Wine\\AppDefaults\\$sweep\\X11 Driver" /v Managed /d N /f </dev/null >/dev/null
+done
 # Wine reads its own variables (WINEDLLOVERRIDES, ...) from the Unix
 # environment that the first program starts with, not from the environment
 # that run-tests.exe gives a test, and Windows ignores them: those of the
