@@ -44,10 +44,11 @@ esac
 preset=${VELMOR_PRESET:-default}
 have_cmake || scripts/install-deps.sh
 preset_check run.sh configure "$preset" || exit 2
-if [ "$(preset_query "$preset" cache VELMOR_WINDOWS)" = OFF ]; then
-  echo "run.sh: the preset $preset builds no launcher (it sets VELMOR_WINDOWS to OFF); these do:" \
-       "$(for p in $(preset_names configure); do
-            [ "$(preset_query "$p" cache VELMOR_WINDOWS)" = OFF ] || printf '%s ' "$p"; done)" >&2
+builds_launcher() { [ "$(preset_query "$1" cache VELMOR_WINDOWS)" != OFF ]; }
+if ! builds_launcher "$preset"; then
+  with=()
+  for p in $(preset_names configure); do builds_launcher "$p" && with+=("$p"); done
+  echo "run.sh: the preset $preset builds no launcher (it sets VELMOR_WINDOWS to OFF); these do: ${with[*]}" >&2
   exit 2
 fi
 build=$(preset_query "$preset" binaryDir)

@@ -59,9 +59,16 @@ test_names() { sed -n 's/^ *Test *#[0-9]*: //p'; }
 # select, as the folder knows them now. (A -L, -LE, -R or -E given to
 # `ctest --preset` replaces the preset's filter of that kind instead of
 # narrowing it, so the two selections are listed and their common names taken.)
+# One listing after the other: the first after a build lists the new Windows
+# programs' suites under Wine, in one prefix, which two at once would share.
 selected() {
-  LC_ALL=C comm -12 <(ctest --preset "$1" -N 2>/dev/null | test_names | LC_ALL=C sort) \
-                    <(cd "$2" && ctest -N "${filters[@]}" 2>/dev/null | test_names | LC_ALL=C sort)
+  local by_preset by_options
+  # A listing that fails stops the run: an empty one would skip the folder.
+  by_preset=$(ctest --preset "$1" -N) || { echo "test.sh: ctest --preset $1 -N failed" >&2; return 1; }
+  by_options=$(cd "$2" && ctest -N "${filters[@]}") || { echo "test.sh: ctest -N ${filters[*]} failed in $2" >&2; return 1; }
+  by_preset=$(test_names <<<"$by_preset" | LC_ALL=C sort)
+  by_options=$(test_names <<<"$by_options" | LC_ALL=C sort)
+  LC_ALL=C comm -12 <(printf '%s\n' "$by_preset") <(printf '%s\n' "$by_options") | sed '/^$/d'
 }
 
 # Each preset's steps, read from its workflow preset.
@@ -96,7 +103,8 @@ else
   for preset in "${presets[@]}"; do
     echo "== $preset: configuring, to choose the folders before building"
     cmake --preset "${configure_of[$preset]}" >/dev/null
-    if [ -n "$(selected "${test_of[$preset]}" "${dir_of[$preset]}")" ]; then
+    both=$(selected "${test_of[$preset]}" "${dir_of[$preset]}") || exit 1
+    if [ -n "$both" ]; then
       chosen+=("$preset")
     elif [ ! -f "${dir_of[$preset]}/.ninja_log" ]; then
       unbuilt+=("$preset")
@@ -125,7 +133,7 @@ for preset in "${chosen[@]}"; do
       ctest --preset "$name" "${verbose[@]}"
       ran=1
     else
-      both=$(selected "$name" "$dir")
+      both=$(selected "$name" "$dir") || exit 1
       if [ -z "$both" ]; then
         echo "test.sh: the options select none of the tests of the preset $preset: skipped"
         continue
