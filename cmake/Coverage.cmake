@@ -29,17 +29,18 @@ function(velmor_coverage_report)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
       if(type STREQUAL "EXECUTABLE")
-        list(APPEND programs "$<TARGET_FILE:${target}>")
+        string(APPEND programs "$<TARGET_FILE:${target}>\n")
       endif()
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
     list(APPEND dirs ${subdirs})
   endwhile()
-  list(JOIN programs "$<SEMICOLON>" programs)
+  # A file, not a command-line list: the shell that runs the command would
+  # take each ';' for the end of a command.
+  file(GENERATE OUTPUT ${VELMOR_COVERAGE_DIR}/programs.txt CONTENT "${programs}")
   add_custom_target(coverage_report
     COMMAND ${CMAKE_COMMAND} -DLLVM_MAJOR=${VELMOR_LLVM_MAJOR} -DCOVERAGE_DIR=${VELMOR_COVERAGE_DIR}
-            -DSOURCE_DIR=${PROJECT_SOURCE_DIR} "-DPROGRAMS=${programs}"
-            -P ${PROJECT_SOURCE_DIR}/cmake/CoverageReport.cmake
+            -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CoverageReport.cmake
     USES_TERMINAL
     COMMENT "Coverage of the sources by the runs recorded in ${VELMOR_COVERAGE_DIR}/profiles")
 endfunction()

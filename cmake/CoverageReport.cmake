@@ -1,8 +1,8 @@
 # The coverage report (cmake -P, the target coverage_report): merges the
 # profiles of every run in COVERAGE_DIR/profiles and reports, for the
-# programs in PROGRAMS, the coverage of our sources under src/ and tools/:
-# a table here and pages in COVERAGE_DIR/html/index.html.
-foreach(var LLVM_MAJOR COVERAGE_DIR SOURCE_DIR PROGRAMS)
+# programs listed in COVERAGE_DIR/programs.txt, the coverage of our sources
+# under src/ and tools/: a table here and pages in COVERAGE_DIR/html/.
+foreach(var LLVM_MAJOR COVERAGE_DIR SOURCE_DIR)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "CoverageReport.cmake: ${var} is not set")
   endif()
@@ -21,8 +21,9 @@ list(LENGTH profiles count)
 execute_process(COMMAND ${llvm_profdata} merge -sparse ${profiles} -o ${COVERAGE_DIR}/merged.profdata
   COMMAND_ERROR_IS_FATAL ANY)
 # The programs that ran: llvm-cov takes the first alone, the others as -object.
+file(STRINGS ${COVERAGE_DIR}/programs.txt programs)
 set(objects "")
-foreach(program IN LISTS PROGRAMS)
+foreach(program IN LISTS programs)
   if(EXISTS ${program})
     if(objects)
       list(APPEND objects -object)
