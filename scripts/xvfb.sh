@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # xvfb.sh start DIR | stop DIR | run DIR COMMAND [ARGS...]
-# A private X server for one test run (its screen is set below), so that the tests depend
-# neither on the user's display nor on another build's server running at the
-# same time. start picks a free display (Xvfb -displayfd asks the server to
-# take the first one it can bind, which no other server can have) and notes
-# it in DIR/display; run starts COMMAND on that display; stop ends the server.
+# A private X server for one test run (its screen is set below), so that
+# the tests depend neither on the user's display nor on another build's
+# server running at the same time. start picks a free display (Xvfb
+# -displayfd asks the server to take the first one it can bind, which no
+# other server can have) and notes it in DIR/display; run starts COMMAND on
+# that display; stop ends the server.
 set -euo pipefail
 usage() { echo "usage: scripts/xvfb.sh start DIR | stop DIR | run DIR COMMAND [ARGS...] | --help"; }
 case ${1:-}:$# in
