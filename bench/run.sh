@@ -7,15 +7,18 @@
 # Not a test: nothing here runs under CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+source scripts/presets.sh
 preset=${VELMOR_PRESET:-default}
+have_cmake || scripts/install-deps.sh
+preset_check bench/run.sh configure "$preset" || exit 2
+scripts/install-deps.sh
 # The nested Windows build reads this too; the machine is shared.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
 
 # Figures of a tree that does not build are figures of some older launcher
 # or of none: a failed build ends the run.
-build=$(cmake --preset "$preset" | sed -n 's/^-- Build files have been written to: //p') && [ -n "$build" ] ||
-  { echo "bench: configuring the preset $preset failed; nothing measured" >&2; exit 1; }
+build=$(preset_query "$preset" binaryDir)
+cmake --preset "$preset" || { echo "bench: configuring the preset $preset failed; nothing measured" >&2; exit 1; }
 cmake --build --preset "$preset" || { echo "bench: the build failed; nothing measured" >&2; exit 1; }
 
 bin=$(cd "$build/windows/bin" && pwd)
@@ -49,12 +52,14 @@ export VELMOR_BENCH_MACHINE="$(nproc) cores, $(grep -m1 'model name' /proc/cpuin
 args=(--floor "$(winpath "$work/VelmorFloor.exe")" --styled-floor "$(winpath "$work/VelmorFloorStyled.exe")"
       --launcher "$(winpath "$work/VelmorLauncher.exe")" --work "$(winpath "$work")" --java-home "$(winpath "$work/jre")"
       --json "$(winpath "$bench/results.json")" "$@")
-trap 'scripts/wine-prefix.sh stop "$prefix" win64 >/dev/null 2>&1 || true' EXIT
+screen=$bench/xvfb
+trap 'scripts/wine-prefix.sh stop "$prefix" win64 >/dev/null 2>&1 || true; scripts/xvfb.sh stop "$screen"' EXIT
 # The prefix is made on the same display as the run: its desktop process
 # starts with the prefix and must be able to show windows. It is ended before
 # Xvfb goes, or it complains about the lost connection.
 echo "bench: making a fresh win64 prefix in $prefix" >&2
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+scripts/xvfb.sh start "$screen" >/dev/null
+scripts/xvfb.sh run "$screen" bash -c '
   prefix=$1 driver=$2; shift 2
   scripts/wine-prefix.sh create "$prefix" win64 >/dev/null
   wine "$driver" "$@"; status=$?

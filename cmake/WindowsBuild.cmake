@@ -22,6 +22,35 @@ else()
   message(FATAL_ERROR "VELMOR_WINDOWS_COMPILER is '${VELMOR_WINDOWS_COMPILER}', not gcc or clang")
 endif()
 
+# The Windows builds configure only when the host build is built: a missing
+# cross compiler is found out here, at the host's configure, and named with
+# the remedy. The programs are the ones the toolchain files name (read in a
+# function of their own, so that nothing they set reaches the host build).
+function(velmor_toolchain_programs file out)
+  include(${file})
+  set(${out} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_RC_COMPILER} ${VELMOR_MINGW_GCC} PARENT_SCOPE)
+endfunction()
+set(velmor_missing "")
+foreach(model win32 posix)
+  velmor_toolchain_programs(${velmor_toolchain}-${model}.cmake programs)
+  foreach(program IN LISTS programs)
+    find_program(velmor_program_path ${program} NO_CACHE)
+    if(NOT velmor_program_path AND NOT program IN_LIST velmor_missing)
+      list(APPEND velmor_missing ${program})
+    endif()
+    unset(velmor_program_path)
+  endforeach()
+endforeach()
+if(NOT IS_DIRECTORY ${VELMOR_MINGW_ROOT})
+  list(APPEND velmor_missing "${VELMOR_MINGW_ROOT}/")
+endif()
+if(velmor_missing)
+  list(JOIN velmor_missing ", " velmor_missing)
+  message(FATAL_ERROR "The Windows builds (${VELMOR_WINDOWS_COMPILER}) need what is not installed: ${velmor_missing}.\n"
+    "Run scripts/install-deps.sh, which installs MinGW-w64 and the rest; or configure the preset host "
+    "(-DVELMOR_WINDOWS=OFF) for the host side alone.")
+endif()
+
 set(velmor_windows_args
   -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
   -DVELMOR_WERROR=${VELMOR_WERROR}

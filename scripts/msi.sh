@@ -37,11 +37,13 @@
 # them from the clock.
 set -euo pipefail
 usage() {
-  echo "usage: $0 --jar PATH --launcher EXE [--version N.N.N.N] [--name NAME] [--publisher NAME]" \
+  echo "usage: scripts/msi.sh --jar PATH --launcher EXE [--version N.N.N.N] [--name NAME] [--publisher NAME]" \
        "[--upgrade-code GUID] [--help-link URL] [--about-link URL] [--time UNIX_TIME]" \
-       "[--sign CERT.pfx [--url URL] [--timestamp URL]] OUT.msi" >&2
-  exit 2
+       "[--sign CERT.pfx [--url URL] [--timestamp URL]] OUT.msi | --help"
+  echo "(what each does: the top of scripts/msi.sh and docs/installer.md)"
 }
+# A word it does not take, or one without its value: the usage, and nothing done.
+fail_usage() { echo "msi.sh: $*" >&2; usage >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Velmor's own; a shipper of another product passes theirs.
 default_upgrade_code=6B1D9E40-3C7A-4F85-A2E6-0D94C1B57F28
@@ -50,7 +52,8 @@ sign_args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --jar|--launcher|--version|--name|--publisher|--upgrade-code|--help-link|--about-link|--time|--sign|--url|--timestamp)
-      [ $# -ge 2 ] || usage ;;&
+      [ $# -ge 2 ] || fail_usage "$1 needs a value" ;;&
+    -h|--help) usage; exit 0 ;;
     --jar) jar=$2; shift 2 ;;
     --launcher) launcher=$2; shift 2 ;;
     --version) version=$2; shift 2 ;;
@@ -62,12 +65,13 @@ while [ $# -gt 0 ]; do
     --time) time=$2; shift 2 ;;
     --sign) cert=$2; shift 2 ;;
     --url|--timestamp) sign_args+=("$1" "$2"); shift 2 ;;
-    -*) usage ;;
+    -*) fail_usage "unknown option '$1'" ;;
     *) break ;;
   esac
 done
-[ $# -eq 1 ] && [ -n "$jar" ] && [ -n "$launcher" ] || usage
-if [ -z "$cert" ] && [ ${#sign_args[@]} -gt 0 ]; then usage; fi
+[ $# -eq 1 ] || fail_usage "one OUT.msi after the options, not ${#}${*:+: $*}"
+[ -n "$jar" ] && [ -n "$launcher" ] || fail_usage "--jar and --launcher are needed"
+if [ -z "$cert" ] && [ ${#sign_args[@]} -gt 0 ]; then fail_usage "--url and --timestamp need --sign"; fi
 out=$1
 die() { echo "$0: $*" >&2; exit 1; }
 [ -f "$jar" ] || die "no jar $jar"

@@ -3,8 +3,8 @@
 #            [--jar PATH [--app-version N.N.N.N] [--name NAME] [--publisher NAME]
 #             [--upgrade-code GUID] [--help-link URL] [--about-link URL]]
 # Makes the release of the commit checked out, which must have no uncommitted
-# changes: builds everything afresh in build-release/ (CMake preset
-# "release"), runs the end-to-end suites under Wine against that launcher
+# changes: builds everything afresh in the folder of the CMake preset
+# "release", runs the end-to-end suites under Wine against that launcher
 # (unless --no-tests: then only the launcher is built), and writes dist/
 # afresh:
 #   dist/VelmorLauncher-<version>.zip  VelmorLauncher.exe and README.txt
@@ -31,27 +31,32 @@
 # the signed launcher and is signed in turn, dated the same.
 set -euo pipefail
 usage() {
-  echo "usage: $0 [--no-tests] [--sign CERT.pfx [--url URL] [--timestamp URL]]" \
+  echo "usage: scripts/release.sh [--no-tests] [--sign CERT.pfx [--url URL] [--timestamp URL]]" \
        "[--jar PATH [--app-version N.N.N.N] [--name NAME] [--publisher NAME] [--upgrade-code GUID]" \
-       "[--help-link URL] [--about-link URL]]" >&2
-  exit 2
+       "[--help-link URL] [--about-link URL]] | --help"
+  echo "(what each does: the top of scripts/release.sh and docs/shipping.md)"
 }
+# A word it does not take, or one without its value: the usage, and nothing done.
+fail_usage() { echo "release.sh: $*" >&2; usage >&2; exit 2; }
 tests=yes cert='' sign_args=() jar='' msi_args=() app_name=Velmor
 app_version=
 while [ $# -gt 0 ]; do
   case $1 in
+    --sign|--url|--timestamp|--jar|--app-version|--name|--publisher|--upgrade-code|--help-link|--about-link)
+      [ $# -ge 2 ] || fail_usage "$1 needs a value" ;;&
+    -h|--help) usage; exit 0 ;;
     --no-tests) tests=no; shift ;;
-    --sign) [ $# -ge 2 ] || usage; cert=$2; shift 2 ;;
-    --url|--timestamp) [ $# -ge 2 ] || usage; sign_args+=("$1" "$2"); shift 2 ;;
-    --jar) [ $# -ge 2 ] || usage; jar=$2; shift 2 ;;
-    --app-version) [ $# -ge 2 ] || usage; app_version=$2; msi_args+=(--version "$2"); shift 2 ;;
-    --name) [ $# -ge 2 ] || usage; app_name=$2; msi_args+=("$1" "$2"); shift 2 ;;
-    --publisher|--upgrade-code|--help-link|--about-link) [ $# -ge 2 ] || usage; msi_args+=("$1" "$2"); shift 2 ;;
-    *) usage ;;
+    --sign) cert=$2; shift 2 ;;
+    --url|--timestamp) sign_args+=("$1" "$2"); shift 2 ;;
+    --jar) jar=$2; shift 2 ;;
+    --app-version) app_version=$2; msi_args+=(--version "$2"); shift 2 ;;
+    --name) app_name=$2; msi_args+=("$1" "$2"); shift 2 ;;
+    --publisher|--upgrade-code|--help-link|--about-link) msi_args+=("$1" "$2"); shift 2 ;;
+    *) fail_usage "unknown argument '$1'" ;;
   esac
 done
-if [ -z "$cert" ] && [ ${#sign_args[@]} -gt 0 ]; then usage; fi
-if [ -z "$jar" ] && [ ${#msi_args[@]} -gt 0 ]; then usage; fi
+if [ -z "$cert" ] && [ ${#sign_args[@]} -gt 0 ]; then fail_usage "--url and --timestamp need --sign"; fi
+if [ -z "$jar" ] && [ ${#msi_args[@]} -gt 0 ]; then fail_usage "the installer's options need --jar"; fi
 if [ -n "$jar" ]; then
   [ -f "$jar" ] || { echo "$0: no jar $jar" >&2; exit 1; }
   jar=$(realpath "$jar")
@@ -82,7 +87,8 @@ commit=$(git rev-parse HEAD)
 commit_time=$(git log -1 --format=%ct HEAD)
 
 scripts/install-deps.sh
-build="build-release"
+source scripts/presets.sh
+build=$(preset_query release binaryDir)
 rm -rf "$build"
 cmake --preset release
 if [ $tests = yes ]; then

@@ -1,33 +1,64 @@
 #!/usr/bin/env bash
 # run.sh [--demo]: builds the launcher and starts it under Wine in a private
-# prefix (build/run-prefix). With a display ($DISPLAY) the window opens there
+# prefix (<build>/run-prefix). With a display ($DISPLAY) the window opens there
 # for you to use. Without one it runs on a virtual screen and is driven with
 # real mouse clicks (xdotool): with --demo Start is clicked and what the
 # started runtime recorded is printed; then a screenshot is saved to
-# build/artifacts/run-screenshot.png, Exit is clicked and the exit code shown.
+# <build>/artifacts/run-screenshot.png, Exit is clicked and the exit code shown.
 # --demo registers a stand-in Java runtime and puts a sample Velmor.jar beside
 # a copy of the launcher, so that Start has something to start.
-# VELMOR_PRESET picks the build (a preset of CMakePresets.json: default, or
-# clang for the launcher Clang compiles), VELMOR_WINE_ARCH the prefix (win64
-# by default, or win32).
+# VELMOR_PRESET picks the build (a configure preset of CMakePresets.json that
+# builds the launcher: default, or clang for the launcher Clang compiles),
+# VELMOR_WINE_ARCH the prefix (win64 by default, or win32).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/presets.sh
+usage() {
+  cat <<EOF
+usage: scripts/run.sh [--demo]
+  --demo      register a stand-in Java runtime and click Start (see docs/running.md)
+  -h, --help  this text; nothing is installed or built
+environment:
+  VELMOR_PRESET     the build whose launcher runs (default: default)
+  VELMOR_WINE_ARCH  win64 (default) or win32: the prefix
+EOF
+}
 demo=0
-case "${1:-}" in
-  "") ;;
-  --demo) demo=1 ;;
-  *) echo "usage: $0 [--demo]" >&2; exit 2 ;;
+case $# in
+  0) ;;
+  1)
+    case $1 in
+      --demo) demo=1 ;;
+      -h|--help) usage; exit 0 ;;
+      *) echo "run.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
+    esac ;;
+  *) echo "run.sh: one argument at most, not '$*'" >&2; usage >&2; exit 2 ;;
+esac
+arch=${VELMOR_WINE_ARCH:-win64}
+case $arch in
+  win32|win64) ;;
+  *) echo "run.sh: VELMOR_WINE_ARCH is '$arch', not win32 or win64" >&2; exit 2 ;;
 esac
 
-scripts/install-deps.sh
+# The preset is checked before anything is installed or built.
 preset=${VELMOR_PRESET:-default}
-build=$(cmake --preset "$preset" | sed -n 's/^-- Build files have been written to: //p')
-[ -n "$build" ] || { echo "$0: configuring the preset $preset named no build folder" >&2; exit 1; }
+have_cmake || scripts/install-deps.sh
+preset_check run.sh configure "$preset" || exit 2
+builds_launcher() { [ "$(preset_query "$1" cache VELMOR_WINDOWS)" != OFF ]; }
+if ! builds_launcher "$preset"; then
+  with=()
+  for p in $(preset_names configure); do builds_launcher "$p" && with+=("$p"); done
+  echo "run.sh: the preset $preset builds no launcher (it sets VELMOR_WINDOWS to OFF); these do: ${with[*]}" >&2
+  exit 2
+fi
+build=$(preset_query "$preset" binaryDir)
+scripts/install-deps.sh
+cmake --preset "$preset"
 cmake --build --preset "$preset"
 bin=$build/windows/bin
 exe=$bin/VelmorLauncher.exe
 
-export WINEPREFIX=$build/run-prefix WINEARCH=${VELMOR_WINE_ARCH:-win64} WINEDEBUG=-all
+export WINEPREFIX=$build/run-prefix WINEARCH=$arch WINEDEBUG=-all
 # Interrupted, the prefix's Wine processes (and with them the launcher) end too.
 stop_prefix() {
   trap - INT TERM
@@ -111,7 +142,10 @@ drive() {
     echo "clicking \"$1\" at $x,$y"
     xdotool mousemove "$x" "$y" click 1
   }
-  wine explorer /desktop=velmor,1024x768 "$exe" &
+  # The desktop fills the virtual screen, whatever size scripts/xvfb.sh gave it.
+  local size
+  size=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
+  wine explorer /desktop=velmor,"$size" "$exe" &
   if ! wine "$spot" velmor spot "$caption" "Exit" >/dev/null; then
     echo "the launcher's window did not appear" >&2
     import -window root "$shot" && echo "screenshot saved to $shot"
@@ -150,10 +184,15 @@ drive() {
   [ "$failed" = 0 ] || return 1
   return "$code"
 }
+screen=$build/run-xvfb
+stop_screen() { scripts/xvfb.sh stop "$screen"; }
+trap 'stop_screen; stop_prefix 130' INT
+trap 'stop_screen; stop_prefix 143' TERM
+scripts/xvfb.sh start "$screen" >/dev/null
 set +e
-# xvfb-run is a sh script, which would drop an exported function.
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f show_record drive)"'; drive "$@"' _ \
+scripts/xvfb.sh run "$screen" bash -c "$(declare -f show_record drive)"'; drive "$@"' _ \
   "$exe" "$bin/WindowSpot.exe" "$shot" "$demo" "${demo_dir:-}/jre/bin"
 code=$?
 set -e
+stop_screen
 exit $code

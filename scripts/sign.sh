@@ -17,18 +17,21 @@
 # same tables and streams laid out anew), so a package is compared by its
 # content instead, every table and stream as msidump writes them out.
 set -euo pipefail
-usage() { echo "usage: $0 [--url URL] [--timestamp URL] [--time UNIX_TIME] CERT.pfx IN OUT" >&2; exit 2; }
+usage() { echo "usage: scripts/sign.sh [--url URL] [--timestamp URL] [--time UNIX_TIME] CERT.pfx IN OUT | --help"; }
+fail_usage() { echo "sign.sh: $*" >&2; usage >&2; exit 2; }
 url='' timestamp='' time=''
 while [ $# -gt 0 ]; do
   case $1 in
-    --url) [ $# -ge 2 ] || usage; url=$2; shift 2 ;;
-    --timestamp) [ $# -ge 2 ] || usage; timestamp=$2; shift 2 ;;
-    --time) [ $# -ge 2 ] || usage; time=$2; shift 2 ;;
-    -*) usage ;;
+    --url|--timestamp|--time) [ $# -ge 2 ] || fail_usage "$1 needs a value" ;;&
+    -h|--help) usage; exit 0 ;;
+    --url) url=$2; shift 2 ;;
+    --timestamp) timestamp=$2; shift 2 ;;
+    --time) time=$2; shift 2 ;;
+    -*) fail_usage "unknown option '$1'" ;;
     *) break ;;
   esac
 done
-[ $# -eq 3 ] || usage
+[ $# -eq 3 ] || fail_usage "CERT.pfx IN OUT after the options, not '$*'"
 cert=$1 in=$2 out=$3
 [ -f "$cert" ] || { echo "$0: no certificate file $cert" >&2; exit 1; }
 [ -f "$in" ] || { echo "$0: no file $in" >&2; exit 1; }

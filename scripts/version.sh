@@ -3,6 +3,11 @@
 # Prints the launcher's version, N.N.N.N, from the four numbers in
 # resources/Version.h, the one place it is written; fails when one is missing.
 set -euo pipefail
+usage() { echo "usage: scripts/version.sh [SOURCE_DIR] | --help: prints the version in SOURCE_DIR/resources/Version.h"; }
+case $#:${1:-} in
+  1:-h|1:--help) usage; exit 0 ;;
+  1:-*|[2-9]*) echo "version.sh: unknown arguments '$*'" >&2; usage >&2; exit 2 ;;
+esac
 header=${1:-$(dirname "$0")/..}/resources/Version.h
 version=
 for part in MAJOR MINOR PATCH BUILD; do

@@ -5,6 +5,12 @@
 # exit 0. The only trace is on the seh debug channel, so every run under Wine
 # in the tests logs that channel and fails when it shows a fault.
 
+# Run rather than sourced, it only says what it is.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  echo "usage: source scripts/wine-faults.sh (it defines functions for other scripts; it is not a command)"
+  case $#:${1:-} in 0:|1:-h|1:--help) exit 0 ;; *) exit 2 ;; esac
+fi
+
 # The channels to run with: nothing but seh (its warnings carry the code of
 # each exception raised).
 WINE_FAULT_CHANNELS=-all,err+seh,warn+seh

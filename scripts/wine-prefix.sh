@@ -3,8 +3,12 @@
 # Makes a fresh private Wine prefix for one test run and keeps its wineserver
 # alive for the whole run, so each test pays only for its own processes.
 set -euo pipefail
-usage() { echo "usage: $0 create|stop DIR win32|win64" >&2; exit 2; }
-[ $# -eq 3 ] || usage
+usage() { echo "usage: scripts/wine-prefix.sh create|stop DIR win32|win64 | --help"; }
+case $#:${1:-}:${3:-} in
+  1:-h:|1:--help:) usage; exit 0 ;;
+  3:create:win32|3:create:win64|3:stop:win32|3:stop:win64) ;;
+  *) echo "wine-prefix.sh: not a command it takes: '$*'" >&2; usage >&2; exit 2 ;;
+esac
 action=$1 dir=$2 arch=$3
 export WINEPREFIX=$dir WINEARCH=$arch WINEDEBUG=-all
 case $action in
@@ -27,5 +31,4 @@ case $action in
   stop)
     [ -d "$dir" ] && wineserver -k 2>/dev/null || true
     ;;
-  *) usage ;;
 esac

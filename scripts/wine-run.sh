@@ -8,7 +8,12 @@
 # harness can name the launcher run that faulted.
 set -euo pipefail
 source "$(dirname "$0")/wine-faults.sh"
-if [ $# -lt 2 ]; then echo "usage: $0 PREFIX EXE [ARGS...]" >&2; exit 2; fi
+usage() { echo "usage: scripts/wine-run.sh PREFIX EXE [ARGS...] | --help (ARGS are the program's)"; }
+case ${1:-} in
+  -h|--help) usage; exit 0 ;;
+  -*) echo "wine-run.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+if [ $# -lt 2 ]; then echo "wine-run.sh: needs PREFIX and EXE" >&2; usage >&2; exit 2; fi
 prefix=$1 exe=$2; shift 2
 export WINEPREFIX=$prefix WINEDEBUG=$WINE_FAULT_CHANNELS
 bindir=$(cd "$(dirname "$exe")" && pwd)

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # xvfb.sh start DIR | stop DIR | run DIR COMMAND [ARGS...]
-# A private X server for one test run, 1024x768x24, so that the tests depend
-# neither on the user's display nor on another build's server running at the
-# same time. start picks a free display (Xvfb -displayfd asks the server to
-# take the first one it can bind, which no other server can have) and notes
-# it in DIR/display; run starts COMMAND on that display; stop ends the server.
+# A private X server for one test run (its screen is set below), so that
+# the tests depend neither on the user's display nor on another build's
+# server running at the same time. start picks a free display (Xvfb
+# -displayfd asks the server to take the first one it can bind, which no
+# other server can have) and notes it in DIR/display; run starts COMMAND on
+# that display; stop ends the server.
 set -euo pipefail
-action=${1:-} dir=${2:-}
-[ -n "$dir" ] || { echo "usage: $0 start|stop|run DIR [COMMAND...]" >&2; exit 2; }
+usage() { echo "usage: scripts/xvfb.sh start DIR | stop DIR | run DIR COMMAND [ARGS...] | --help"; }
+case ${1:-}:$# in
+  -h:1|--help:1) usage; exit 0 ;;
+  start:2|stop:2) ;;
+  run:[3-9]*|run:[1-9][0-9]*) ;;
+  *) echo "xvfb.sh: not a command it takes: '$*'" >&2; usage >&2; exit 2 ;;
+esac
+action=$1 dir=$2
+# The one screen of every virtual display the project starts: the tests',
+# run.sh's and the benchmark's.
+screen=1024x768x24
 
 # The server this folder started, if it still runs: the pid is checked
 # against a mark in the server's environment, so a reused pid is never taken
@@ -36,7 +46,7 @@ case $action in
     stop_server  # one left behind by an interrupted run
     # In its own session and detached from our output, or the test runner
     # would wait for it.
-    VELMOR_XVFB_DIR=$dir setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+    VELMOR_XVFB_DIR=$dir setsid Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp \
       3>"$dir/displayfd" </dev/null >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/pid"
     # The number is written once the server accepts connections.
@@ -68,5 +78,4 @@ case $action in
     fi
     DISPLAY=$(cat "$dir/display") exec "$@"
     ;;
-  *) echo "usage: $0 start|stop|run DIR [COMMAND...]" >&2; exit 2 ;;
 esac
