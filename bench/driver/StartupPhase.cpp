@@ -15,6 +15,7 @@ namespace {
 
 struct Run {
   double startupMs;
+  double cpuMs;  // < 0: unreadable
   MemoryUse memory;
 };
 
@@ -28,18 +29,20 @@ std::optional<Run> RunOnce(const std::wstring& exe, const std::wstring& dir) {
   Sleep(300);
   const auto memory = QueryMemory(program->Process());
   const double startupMs = program->StartupMs();
+  const double cpuMs = program->StartupCpuMs();
   program->Close();
   // Let the prefix finish tearing the program down before the next start.
   Sleep(300);
   if (!memory) return std::nullopt;
-  return Run{startupMs, *memory};
+  return Run{startupMs, cpuMs, *memory};
 }
 
 // One program's runs, in the order they were made.
 struct Series {
-  std::vector<double> ms, committed, workingSet;
+  std::vector<double> ms, cpuMs, committed, workingSet;
   void Add(const Run& run) {
     ms.push_back(run.startupMs);
+    if (run.cpuMs >= 0) cpuMs.push_back(run.cpuMs);
     committed.push_back(run.memory.committedBytes);
     workingSet.push_back(run.memory.workingSetBytes);
   }
@@ -77,6 +80,20 @@ void AddStartupRow(Report& report, const std::string& name, const char* key, con
   report.details.push_back({std::string("startup_ratio_") + key + "_p90", Percentile(ratios, 90)});
 }
 
+// Processor time to visible: the launcher's own threads, against a reference.
+void AddCpuRow(Report& report, const std::string& name, const char* key, const Series& program,
+               const Series& reference) {
+  if (program.cpuMs.size() != program.ms.size() || reference.cpuMs.size() != reference.ms.size()) return;
+  const auto ratios = PairRatios(program.cpuMs, reference.cpuMs);
+  report.figures.push_back(Figure{
+      name, Format("%.1f ms", Median(program.cpuMs)), Format("%.1f ms", Median(reference.cpuMs)),
+      Format("%.3f", Median(ratios)), "", true, true,
+      Format("medians; ratio: median of per-round ratios, 10th-90th percentile %.3f", Percentile(ratios, 10)) +
+          Format("-%.3f; ", Percentile(ratios, 90)) + "min / median / max " + Spread(program.cpuMs) + ", reference " +
+          Spread(reference.cpuMs)});
+  report.details.push_back({std::string("cpu_ratio_") + key + "_median", Median(ratios)});
+}
+
 void AddMemoryRow(Report& report, const std::string& name, const std::string& key, std::vector<double> Series::*samples,
                   const Series& program, const Series& reference, double limit) {
   const double value = Median(program.*samples), base = Median(reference.*samples), ratio = value / base;
@@ -88,6 +105,8 @@ void AddMemoryRow(Report& report, const std::string& name, const std::string& ke
 
 void AddDetails(Report& report, const std::string& prefix, const Series& series) {
   report.samples.push_back({"startup_" + prefix + "_ms", series.ms});
+  report.samples.push_back({"startup_cpu_" + prefix + "_ms", series.cpuMs});
+  report.details.push_back({"startup_cpu_" + prefix + "_ms_median", Median(series.cpuMs)});
   report.details.push_back({"startup_" + prefix + "_ms_median", Median(series.ms)});
   report.details.push_back({"startup_" + prefix + "_ms_min", Percentile(series.ms, 0)});
   report.details.push_back({"startup_" + prefix + "_ms_max", Maximum(series.ms)});
@@ -148,6 +167,10 @@ bool MeasureStartupAndMemory(const Setup& setup, Report& report) {
     const Series& allWork = entries[count - 2].series;
     AddStartupRow(report, "  against the floor doing its work", "work_floor", launcher, allWork, 1.05);
   }
+  AddCpuRow(report, "start-up CPU, against the styled floor", "styled_floor", launcher, styledFloor);
+  AddCpuRow(report, "  against the bare floor (context)", "floor", launcher, floor);
+  if (!setup.stepExes.empty())
+    AddCpuRow(report, "  against the floor doing its work", "work_floor", launcher, entries[count - 2].series);
   AddMemoryRow(report, "committed memory, against the styled floor", "committed_ratio_styled_floor",
                &Series::committed, launcher, styledFloor, 1.02);
   AddMemoryRow(report, "  against the bare floor (context)", "committed_ratio_floor", &Series::committed, launcher,
@@ -170,12 +193,17 @@ bool MeasureStartupAndMemory(const Setup& setup, Report& report) {
     const std::string name = StepName(*entries[k].exe);
     const auto differences = PairDifferences(step.ms, before.ms);
     const auto ratios = PairRatios(step.ms, before.ms);
+    const auto cpuDifferences = PairDifferences(step.cpuMs, before.cpuMs);
     report.figures.push_back(Figure{
         "step +" + name, Format("%.1f ms", Median(step.ms)), Format("%.1f ms", Median(before.ms)),
         Format("%.3f", Median(ratios)), "", true, true,
         Format("%+.1f ms", Median(differences)) + Format(" a round (median; 10th-90th percentile %+.1f", Percentile(differences, 10)) +
             Format(" to %+.1f ms); ", Percentile(differences, 90)) + "min / median / max " + Spread(step.ms) +
+            Format("; CPU %+.2f ms a round (median", Median(cpuDifferences)) +
+            Format("; 10th-90th percentile %+.2f", Percentile(cpuDifferences, 10)) +
+            Format(" to %+.2f ms)", Percentile(cpuDifferences, 90)) +
             Format("; working set %+.0f KiB", (Median(step.workingSet) - Median(before.workingSet)) / 1024)});
+    report.details.push_back({"step_" + name + "_cpu_ms_median_difference", Median(cpuDifferences)});
     report.details.push_back({"step_" + name + "_ms_median_difference", Median(differences)});
     report.details.push_back({"step_" + name + "_ratio_median", Median(ratios)});
     AddDetails(report, "step_" + name, step);
@@ -183,6 +211,8 @@ bool MeasureStartupAndMemory(const Setup& setup, Report& report) {
   if (count > 3) {
     const auto differences = PairDifferences(launcher.ms, entries[count - 2].series.ms);
     report.details.push_back({"launcher_above_work_floor_ms_median_difference", Median(differences)});
+    const auto cpuDifferences = PairDifferences(launcher.cpuMs, entries[count - 2].series.cpuMs);
+    report.details.push_back({"launcher_above_work_floor_cpu_ms_median_difference", Median(cpuDifferences)});
   }
 
   report.details.push_back({"startup_rounds", static_cast<double>(launcher.ms.size())});
