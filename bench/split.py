@@ -63,6 +63,25 @@ def last(events, pattern, before):
     return found
 
 
+def windows(path):
+    """(class name, milliseconds) of each CreateWindowExW the program made."""
+    made, pending = [], []
+    with open(path, errors="replace") as trace:
+        for line in trace:
+            match = re.match(r"^\s*(\d+\.\d+):[0-9a-f]+:(Call|Ret)\s+user32\.CreateWindowExW\((.*)$", line)
+            if not match:
+                continue
+            time = float(match.group(1)) * 1000
+            if match.group(2) == "Call":
+                name = re.search(r'L"([^"]*)"', match.group(3))
+                pending.append((time, name.group(1) if name else "?"))
+            elif pending:
+                began, name = pending.pop()
+                if own(line):
+                    made.append((name, time - began))
+    return made
+
+
 def marks(events):
     m = {"load": first(events, r'Loaded L"Z:', mine=False),
          "crt": first(events, r"KERNEL32\.GetStartupInfoW"),
@@ -112,6 +131,15 @@ def main(paths):
         print(f"{label:<{width}}  " + "  ".join(f"{c:>18}" for c in cells))
     print("starts: " + ", ".join(f"{n} {len(phases[n][PHASES[0][0]])}" for n in names) +
           "".join(f"; {n}: {k} unreadable" for n, k in unreadable.items()))
+    print()
+    for name in names:
+        made = collections.defaultdict(list)
+        for path in paths:
+            if re.sub(r"-\d+\.txt$", "", os.path.basename(path)) == name:
+                for index, (window, ms) in enumerate(windows(path)):
+                    made[(index, window)].append(ms)
+        print(f"{name}, CreateWindowExW in order (min / median ms): " +
+              ", ".join(f"{window} {min(v):.0f} / {statistics.median(v):.1f}" for (_, window), v in sorted(made.items())))
     return 0
 
 

@@ -40,7 +40,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   prefix=$1 work=$2 traces=$3 runs=$4; shift 4
   scripts/wine-prefix.sh create "$prefix" win64 >/dev/null
   export WINEPREFIX=$prefix WINEDEBUG=-all
-  calls="kernel32.GetStartupInfoW;user32.LoadIconW;user32.LoadCursorW;user32.RegisterClassExW"
+  calls="kernel32.GetStartupInfoW;user32.LoadIconW;user32.LoadCursorW;user32.RegisterClassExW;user32.CreateWindowExW"
   calls="$calls;kernel32.FindResourceW;user32.GetDC;advapi32.RegOpenKeyExW;advapi32.RegCloseKey"
   calls="$calls;user32.ShowWindow;user32.WaitMessage;user32.GetMessageW"
   wine reg add "HKCU\\Software\\Wine\\Debug" /v RelayInclude /d "$calls" /f >/dev/null
