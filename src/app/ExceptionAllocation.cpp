@@ -18,11 +18,10 @@
 #include <cxxabi.h>
 #include <exception>
 
-#if !defined(__i386__) || _GLIBCXX_RELEASE != 12
-#error "the exception header sizes below are those of GCC 12's libstdc++ for i686"
-#endif
-
 namespace {
+
+static_assert(_GLIBCXX_RELEASE == 12 && sizeof(void*) == 4,
+              "the exception header sizes below are those of GCC 12's libstdc++ for i686");
 
 // sizeof(__cxa_refcounted_exception) and sizeof(__cxa_dependent_exception)
 // in this library (read off its __cxa_allocate_* functions).
