@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bench/run.sh [--pairs N] [--wait-ms N] [--launches N]
+# bench/run.sh [--pairs N] [--wait-ms N] [--launches N] [--startup-only 1]
 # Builds what the benchmark needs, runs the driver under Wine in a private
 # win64 prefix with an X display from Xvfb, prints the table and writes it as
 # JSON to <build>/bench/results.json. VELMOR_PRESET picks the build (a preset
@@ -38,9 +38,13 @@ winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 # All three are measured stripped, as they would ship.
 rm -rf "$work"
 mkdir -p "$work/jre/bin"
-for floor in VelmorFloor VelmorFloorStyled; do
+# The floors that do the launcher's work step by step, in their order.
+steps=(VelmorFloorRuntime VelmorFloorRegistry VelmorFloorForm VelmorFloorFonts VelmorFloorAppWindow)
+step_args=()
+for floor in VelmorFloor VelmorFloorStyled "${steps[@]}"; do
   i686-w64-mingw32-strip -o "$work/$floor.exe" "$bin/$floor.exe"
 done
+for floor in "${steps[@]}"; do step_args+=(--step "$(winpath "$work/$floor.exe")"); done
 cp "$bin/VelmorBenchChild.exe" "$work/jre/bin/javaw.exe"
 : > "$work/Velmor.jar"
 i686-w64-mingw32-strip -o "$work/VelmorLauncher.exe" "$launcher"
@@ -49,7 +53,7 @@ export WINEDEBUG=-all WINEPREFIX=$prefix
 tree="commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD 2>/dev/null || echo ' with changes')"
 # Start-up times follow the machine's load; the table says what it was.
 export VELMOR_BENCH_MACHINE="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(wine --version), $tree, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
-args=(--floor "$(winpath "$work/VelmorFloor.exe")" --styled-floor "$(winpath "$work/VelmorFloorStyled.exe")"
+args=(--floor "$(winpath "$work/VelmorFloor.exe")" --styled-floor "$(winpath "$work/VelmorFloorStyled.exe")" "${step_args[@]}"
       --launcher "$(winpath "$work/VelmorLauncher.exe")" --work "$(winpath "$work")" --java-home "$(winpath "$work/jre")"
       --json "$(winpath "$bench/results.json")" "$@")
 screen=$bench/xvfb

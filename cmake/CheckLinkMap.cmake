@@ -14,7 +14,13 @@ set(never_linked
   # the verbose terminate handler, and the demangler it brings
   # (TerminateHandler.cpp)
   vterminate.o
-  cp-demangle.o)
+  cp-demangle.o
+  # the exception allocator with its emergency pool, which a static
+  # initialiser takes from the heap at start-up (ExceptionAllocation.cpp)
+  eh_alloc.o
+  # the per-thread exception state in emulated thread-local storage
+  # (ExceptionState.cpp)
+  eh_globals.o)
 # An object that every launcher links (the C++ exception runtime): a map that
 # does not name it is not one this check can read, and proves nothing.
 set(always_linked eh_personality.o)
@@ -55,5 +61,5 @@ endforeach()
 if(found)
   list(JOIN found ", " found)
   message(FATAL_ERROR "${map}: the launcher links the C++ library's ${found}; "
-    "define what it is linked for in src/app (LibraryFailures.cpp, TerminateHandler.cpp)")
+    "define what it is linked for in src/app (LibraryFailures.cpp, TerminateHandler.cpp, ExceptionAllocation.cpp, ExceptionState.cpp)")
 endif()

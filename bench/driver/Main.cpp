@@ -1,7 +1,7 @@
 // VelmorBench: measures the launcher against the floors under Wine and prints
 // one table. Run it through bench/run.sh, which lays out the work folder:
-//   VelmorBench --floor EXE --styled-floor EXE [--launcher EXE] --work DIR --java-home DIR --json FILE
-//               [--pairs N] [--wait-ms N] [--launches N]
+//   VelmorBench --floor EXE --styled-floor EXE [--step EXE]... [--launcher EXE] --work DIR --java-home DIR
+//               --json FILE [--pairs N] [--wait-ms N] [--launches N] [--startup-only 1]
 #include <windows.h>
 
 #include <cstdio>
@@ -50,8 +50,9 @@ std::wstring Environment(const wchar_t* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: VelmorBench --floor EXE --styled-floor EXE [--launcher EXE] --work DIR\n"
-               "                   --java-home DIR --json FILE [--pairs N] [--wait-ms N] [--launches N]\n");
+               "usage: VelmorBench --floor EXE --styled-floor EXE [--step EXE]... [--launcher EXE] --work DIR\n"
+               "                   --java-home DIR --json FILE [--pairs N] [--wait-ms N] [--launches N]\n"
+               "                   [--startup-only 1]\n");
   return 2;
 }
 
@@ -65,6 +66,8 @@ int wmain(int argc, wchar_t** argv) {
     if (option == L"--floor") setup.floorExe = value;
     else if (option == L"--launcher") setup.launcherExe = value;
     else if (option == L"--styled-floor") setup.styledFloorExe = value;
+    else if (option == L"--step") setup.stepExes.push_back(value);
+    else if (option == L"--startup-only" && (value == L"0" || value == L"1")) setup.measureWait = value == L"0";
     else if (option == L"--work") setup.workDir = value;
     else if (option == L"--java-home") javaHome = value;
     else if (option == L"--json") json = value;
@@ -91,13 +94,16 @@ int wmain(int argc, wchar_t** argv) {
   report.date = Today();
   report.machine = bench::Utf8(Environment(L"VELMOR_BENCH_MACHINE"));
   if (setup.launcherExe.empty()) report.machine += " (no launcher: the styled floor against itself)";
-  std::fprintf(stderr, "bench: start-up and memory, %d pairs...\n", setup.pairs);
+  std::fprintf(stderr, "bench: start-up and memory, %d rounds of %zu programs...\n", setup.pairs,
+               setup.stepExes.size() + 3);
   // Each phase runs even when one before it failed: a partial table still says more than none.
   bool ran = bench::MeasureStartupAndMemory(setup, report);
-  std::fprintf(stderr, "bench: CPU and latency during %lu ms waits...\n", setup.waitMs);
-  ran = bench::MeasureWait(setup, report) && ran;
-  std::fprintf(stderr, "bench: handles over %d launches...\n", setup.launches);
-  ran = bench::MeasureHandles(setup, report) && ran;
+  if (setup.measureWait) {
+    std::fprintf(stderr, "bench: CPU and latency during %lu ms waits...\n", setup.waitMs);
+    ran = bench::MeasureWait(setup, report) && ran;
+    std::fprintf(stderr, "bench: handles over %d launches...\n", setup.launches);
+    ran = bench::MeasureHandles(setup, report) && ran;
+  }
   ran = bench::MeasureSize(setup, report) && ran;
   bench::PrintTable(report);
   if (!bench::WriteJson(report, json)) {

@@ -4,8 +4,12 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <cwctype>
+#include <string>
 #include <vector>
 
 #include "Clock.h"
@@ -47,6 +51,57 @@ BOOL CALLBACK MatchControlText(HWND window, LPARAM parameter) {
   return FALSE;
 }
 
+// A small file of /proc, read whole; empty when it cannot be read.
+std::string ReadProcFile(const std::wstring& path) {
+  velmor::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {};
+  std::string text;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+  return text;
+}
+
+template <class Visit>
+void ForEachProcEntry(const std::wstring& directory, Visit visit) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.cFileName[0] >= L'0' && found.cFileName[0] <= L'9') visit(std::wstring(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+// Wine runs each Windows process as a Linux process whose command line
+// starts with the Windows path of its program. Its threads' on-CPU time from
+// their schedstat files, in milliseconds.
+std::optional<double> LinuxCpuMs(const std::wstring& exe) {
+  std::wstring name = exe.substr(exe.find_last_of(L"\\/") + 1);
+  for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(c));
+  std::optional<double> result;
+  ForEachProcEntry(L"Z:\\proc", [&](const std::wstring& pid) {
+    if (result) return;
+    const std::string commandLine = ReadProcFile(L"Z:\\proc\\" + pid + L"\\cmdline");
+    std::string program = commandLine.substr(0, commandLine.find('\0'));
+    program = program.substr(program.find_last_of("\\/") + 1);
+    if (program.size() != name.size() ||
+        !std::equal(program.begin(), program.end(), name.begin(),
+                    [](char a, wchar_t b) { return static_cast<wchar_t>(std::tolower(static_cast<unsigned char>(a))) == b; }))
+      return;
+    const std::string stat = ReadProcFile(L"Z:\\proc\\" + pid + L"\\stat");
+    const size_t state = stat.rfind(") ");
+    if (state == std::string::npos || stat.compare(state + 2, 1, "Z") == 0) return;
+    double ns = 0;
+    ForEachProcEntry(L"Z:\\proc\\" + pid + L"\\task", [&](const std::wstring& tid) {
+      ns += std::strtod(ReadProcFile(L"Z:\\proc\\" + pid + L"\\task\\" + tid + L"\\schedstat").c_str(), nullptr);
+    });
+    result = ns / 1e6;
+  });
+  return result;
+}
+
 double FileTimeMs(const FILETIME& time) {
   ULARGE_INTEGER value;
   value.LowPart = time.dwLowDateTime;
@@ -80,6 +135,7 @@ std::optional<Program> Program::Start(const std::wstring& exe, const std::wstrin
     Sleep(1);
   }
   program.startupMs_ = NowMs() - begin;
+  program.startupCpuMs_ = LinuxCpuMs(exe).value_or(-1);
   return program;
 }
 

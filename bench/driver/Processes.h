@@ -25,6 +25,11 @@ class Program {
 
   // From just before CreateProcessW to visible and idle.
   double StartupMs() const { return startupMs_; }
+  // The processor time the program's own threads took until then, as Linux
+  // counts it (nanoseconds, unlike Windows' thread times under Wine, which
+  // come in 10 ms ticks); less than 0 when it could not be read. The load of
+  // a shared machine stretches wall-clock times far more than this.
+  double StartupCpuMs() const { return startupCpuMs_; }
   HANDLE Process() const { return process_.get(); }
   DWORD Id() const { return id_; }
   HWND Window() const { return window_; }
@@ -41,6 +46,7 @@ class Program {
   DWORD id_ = 0;
   HWND window_ = nullptr;
   double startupMs_ = 0;
+  double startupCpuMs_ = -1;
 };
 
 struct MemoryUse {

@@ -35,7 +35,8 @@ std::string Kilobytes(double bytes) { return Format("%.1f KB", bytes / 1024); }
 
 bool MeasureSize(const Setup& setup, Report& report) {
   const char* const name = "VelmorLauncher.exe, stripped";
-  const std::string target = "<= 450 KB";
+  const std::string target = "<= 400000 bytes";
+  constexpr double kLimitBytes = 400000;
   if (setup.launcherExe.empty()) {
     report.figures.push_back(Figure{name, "-", "", "", target, false, false, "no launcher built"});
     return true;
@@ -51,7 +52,7 @@ bool MeasureSize(const Setup& setup, Report& report) {
                        const std::string& note) {
     report.figures.push_back(Figure{rowName, Kilobytes(value), Kilobytes(reference),
                                     reference > 0 ? Format("%.2f", value / reference) : "", rowTarget, true,
-                                    rowTarget.empty() || value <= 450 * 1024, note});
+                                    rowTarget.empty() || value <= kLimitBytes, note});
   };
   row(name, total, styledTotal, target,
       Format("%.0f bytes; reference: the styled floor, stripped; ", total) + "the bare floor " + Kilobytes(floorTotal));

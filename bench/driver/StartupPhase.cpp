@@ -1,5 +1,7 @@
-// Start-up time and idle memory, the launcher against the two floors, in
-// alternating runs so that drift of a shared machine touches all alike.
+// Start-up time and idle memory: the launcher against the two floors and the
+// floors that do its work step by step, one start of each per round, in an
+// order that changes from round to round so that drift of a shared machine
+// touches all alike.
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -13,6 +15,7 @@ namespace {
 
 struct Run {
   double startupMs;
+  double cpuMs;  // < 0: unreadable
   MemoryUse memory;
 };
 
@@ -26,18 +29,20 @@ std::optional<Run> RunOnce(const std::wstring& exe, const std::wstring& dir) {
   Sleep(300);
   const auto memory = QueryMemory(program->Process());
   const double startupMs = program->StartupMs();
+  const double cpuMs = program->StartupCpuMs();
   program->Close();
   // Let the prefix finish tearing the program down before the next start.
   Sleep(300);
   if (!memory) return std::nullopt;
-  return Run{startupMs, *memory};
+  return Run{startupMs, cpuMs, *memory};
 }
 
 // One program's runs, in the order they were made.
 struct Series {
-  std::vector<double> ms, committed, workingSet;
+  std::vector<double> ms, cpuMs, committed, workingSet;
   void Add(const Run& run) {
     ms.push_back(run.startupMs);
+    if (run.cpuMs >= 0) cpuMs.push_back(run.cpuMs);
     committed.push_back(run.memory.committedBytes);
     workingSet.push_back(run.memory.workingSetBytes);
   }
@@ -49,85 +54,166 @@ std::vector<double> PairRatios(const std::vector<double>& over, const std::vecto
   return ratios;
 }
 
-// The launcher against the styled floor, which carries the target, then
-// against the bare floor for context.
-struct Against {
-  const Series& styled;
-  const Series& bare;
-};
-
-void AddStartup(Report& report, const Series& launcher, const Against& against, double limit) {
-  const auto row = [&](const std::string& name, const Series& reference, const char* key, double limit) {
-    const auto ratios = PairRatios(launcher.ms, reference.ms);
-    const double ratio = Median(ratios);
-    report.figures.push_back(Figure{
-        name, Format("%.1f ms", Median(launcher.ms)), Format("%.1f ms", Median(reference.ms)), Format("%.3f", ratio),
-        limit > 0 ? Format("<= %.2f", limit) : "", true, limit <= 0 || ratio <= limit,
-        Format("medians; ratio: median of %.0f per-round ratios; ", static_cast<double>(ratios.size())) +
-            Format("fastest runs %.1f ms / ", Percentile(launcher.ms, 0)) +
-            Format("%.1f ms", Percentile(reference.ms, 0))});
-    report.details.push_back({std::string("startup_ratio_") + key + "_median", ratio});
-    report.details.push_back({std::string("startup_ratio_") + key + "_p90", Percentile(ratios, 90)});
-  };
-  row("start-up, against the styled floor", against.styled, "styled_floor", limit);
-  row("  against the bare floor (context)", against.bare, "floor", 0);
+std::vector<double> PairDifferences(const std::vector<double>& over, const std::vector<double>& under) {
+  std::vector<double> differences;
+  for (size_t i = 0; i < over.size() && i < under.size(); ++i) differences.push_back(over[i] - under[i]);
+  return differences;
 }
 
-void AddMemory(Report& report, const std::string& what, const char* key, std::vector<double> Series::*samples,
-               const Series& launcher, const Against& against, double limit) {
-  const auto row = [&](const std::string& name, const Series& reference, const char* referenceKey, double rowLimit) {
-    const double value = Median(launcher.*samples), base = Median(reference.*samples), ratio = value / base;
-    report.figures.push_back(Figure{name, Format("%.0f KiB", value / 1024), Format("%.0f KiB", base / 1024),
-                                    Format("%.3f", ratio), rowLimit > 0 ? Format("<= %.2f", rowLimit) : "", true,
-                                    rowLimit <= 0 || ratio <= rowLimit, "medians, idle 300 ms after start-up"});
-    report.details.push_back({std::string(key) + "_ratio_" + referenceKey, ratio});
-  };
-  row(what + ", against the styled floor", against.styled, "styled_floor", limit);
-  row("  against the bare floor (context)", against.bare, "floor", 0);
+// Median, fastest and slowest: how far one run's samples scatter.
+std::string Spread(const std::vector<double>& ms) {
+  return Format("%.1f", Percentile(ms, 0)) + Format(" / %.1f", Median(ms)) + Format(" / %.1f ms", Maximum(ms));
+}
+
+void AddStartupRow(Report& report, const std::string& name, const char* key, const Series& program,
+                   const Series& reference, double limit) {
+  const auto ratios = PairRatios(program.ms, reference.ms);
+  const double ratio = Median(ratios);
+  report.figures.push_back(Figure{
+      name, Format("%.1f ms", Median(program.ms)), Format("%.1f ms", Median(reference.ms)), Format("%.3f", ratio),
+      limit > 0 ? Format("<= %.2f", limit) : "", true, limit <= 0 || ratio <= limit,
+      Format("medians; ratio: median of %.0f per-round ratios, ", static_cast<double>(ratios.size())) +
+          Format("10th-90th percentile %.3f", Percentile(ratios, 10)) + Format("-%.3f; ", Percentile(ratios, 90)) +
+          "min / median / max " + Spread(program.ms) + ", reference " + Spread(reference.ms)});
+  report.details.push_back({std::string("startup_ratio_") + key + "_median", ratio});
+  report.details.push_back({std::string("startup_ratio_") + key + "_p10", Percentile(ratios, 10)});
+  report.details.push_back({std::string("startup_ratio_") + key + "_p90", Percentile(ratios, 90)});
+}
+
+// Processor time to visible: the launcher's own threads, against a reference.
+void AddCpuRow(Report& report, const std::string& name, const char* key, const Series& program,
+               const Series& reference) {
+  if (program.cpuMs.size() != program.ms.size() || reference.cpuMs.size() != reference.ms.size()) return;
+  const auto ratios = PairRatios(program.cpuMs, reference.cpuMs);
+  report.figures.push_back(Figure{
+      name, Format("%.1f ms", Median(program.cpuMs)), Format("%.1f ms", Median(reference.cpuMs)),
+      Format("%.3f", Median(ratios)), "", true, true,
+      Format("medians; ratio: median of per-round ratios, 10th-90th percentile %.3f", Percentile(ratios, 10)) +
+          Format("-%.3f; ", Percentile(ratios, 90)) + "min / median / max " + Spread(program.cpuMs) + ", reference " +
+          Spread(reference.cpuMs)});
+  report.details.push_back({std::string("cpu_ratio_") + key + "_median", Median(ratios)});
+}
+
+void AddMemoryRow(Report& report, const std::string& name, const std::string& key, std::vector<double> Series::*samples,
+                  const Series& program, const Series& reference, double limit) {
+  const double value = Median(program.*samples), base = Median(reference.*samples), ratio = value / base;
+  report.figures.push_back(Figure{name, Format("%.0f KiB", value / 1024), Format("%.0f KiB", base / 1024),
+                                  Format("%.3f", ratio), limit > 0 ? Format("<= %.2f", limit) : "", true,
+                                  limit <= 0 || ratio <= limit, "medians, idle 300 ms after start-up"});
+  report.details.push_back({key, ratio});
 }
 
 void AddDetails(Report& report, const std::string& prefix, const Series& series) {
   report.samples.push_back({"startup_" + prefix + "_ms", series.ms});
+  report.samples.push_back({"startup_cpu_" + prefix + "_ms", series.cpuMs});
+  report.details.push_back({"startup_cpu_" + prefix + "_ms_median", Median(series.cpuMs)});
   report.details.push_back({"startup_" + prefix + "_ms_median", Median(series.ms)});
   report.details.push_back({"startup_" + prefix + "_ms_min", Percentile(series.ms, 0)});
+  report.details.push_back({"startup_" + prefix + "_ms_max", Maximum(series.ms)});
   report.details.push_back({"committed_" + prefix + "_bytes", Median(series.committed)});
   report.details.push_back({"working_set_" + prefix + "_bytes", Median(series.workingSet)});
+}
+
+// VelmorFloorFonts.exe -> Fonts
+std::string StepName(const std::wstring& exe) {
+  std::wstring name = exe.substr(exe.find_last_of(L"\\/") + 1);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0) name.resize(name.size() - 4);
+  if (name.rfind(L"VelmorFloor", 0) == 0) name = name.substr(11);
+  return Utf8(name);
 }
 
 }  // namespace
 
 bool MeasureStartupAndMemory(const Setup& setup, Report& report) {
   const std::wstring& launcherExe = setup.launcherExe.empty() ? setup.styledFloorExe : setup.launcherExe;
-  // The first start of each pays for cold caches in the prefix; not counted.
-  if (!RunOnce(setup.floorExe, setup.workDir) || !RunOnce(launcherExe, setup.workDir) ||
-      !RunOnce(setup.styledFloorExe, setup.workDir)) {
-    return false;
-  }
-  // One start of each per round, in the six orders in turn, so that no
-  // program always starts first or after the same other one.
-  Series floor, launcher, styledFloor;
   struct Entry {
-    const std::wstring& exe;
-    Series& series;
+    const std::wstring* exe;
+    Series series;
     std::optional<Run> run;
   };
-  Entry entries[] = {{setup.floorExe, floor, {}}, {launcherExe, launcher, {}}, {setup.styledFloorExe, styledFloor, {}}};
-  constexpr int kOrders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+  // The bare floor, the styled floor, the steps in order, the launcher.
+  std::vector<Entry> entries;
+  entries.push_back({&setup.floorExe, {}, {}});
+  entries.push_back({&setup.styledFloorExe, {}, {}});
+  for (const std::wstring& step : setup.stepExes) entries.push_back({&step, {}, {}});
+  entries.push_back({&launcherExe, {}, {}});
+  const size_t count = entries.size();
+
+  // The first start of each pays for cold caches in the prefix; not counted.
+  for (Entry& entry : entries) {
+    if (!RunOnce(*entry.exe, setup.workDir)) return false;
+  }
+  // Round i starts the programs rotated by i, every other round backwards:
+  // each program takes each place, after different ones.
   for (int i = 0; i < setup.pairs; ++i) {
     bool complete = true;
-    for (const int k : kOrders[i % 6]) {
-      entries[k].run = RunOnce(entries[k].exe, setup.workDir);
-      complete = complete && entries[k].run;
+    for (size_t k = 0; k < count; ++k) {
+      const size_t rotated = (k + static_cast<size_t>(i / 2)) % count;
+      Entry& entry = entries[i % 2 ? count - 1 - rotated : rotated];
+      entry.run = RunOnce(*entry.exe, setup.workDir);
+      complete = complete && entry.run;
     }
     if (!complete) continue;
     for (Entry& entry : entries) entry.series.Add(*entry.run);
   }
+  const Series& floor = entries.front().series;
+  const Series& styledFloor = entries[1].series;
+  const Series& launcher = entries.back().series;
   if (launcher.ms.empty()) return false;
 
-  const Against against{styledFloor, floor};
-  AddStartup(report, launcher, against, 1.10);
-  AddMemory(report, "committed memory", "committed", &Series::committed, launcher, against, 1.02);
-  AddMemory(report, "working set", "working_set", &Series::workingSet, launcher, against, 1.03);
+  AddStartupRow(report, "start-up, against the styled floor", "styled_floor", launcher, styledFloor, 1.10);
+  AddStartupRow(report, "  against the bare floor (context)", "floor", launcher, floor, 0);
+  if (!setup.stepExes.empty()) {
+    const Series& allWork = entries[count - 2].series;
+    AddStartupRow(report, "  against the floor doing its work", "work_floor", launcher, allWork, 1.05);
+  }
+  AddCpuRow(report, "start-up CPU, against the styled floor", "styled_floor", launcher, styledFloor);
+  AddCpuRow(report, "  against the bare floor (context)", "floor", launcher, floor);
+  if (!setup.stepExes.empty())
+    AddCpuRow(report, "  against the floor doing its work", "work_floor", launcher, entries[count - 2].series);
+  AddMemoryRow(report, "committed memory, against the styled floor", "committed_ratio_styled_floor",
+               &Series::committed, launcher, styledFloor, 1.02);
+  AddMemoryRow(report, "  against the bare floor (context)", "committed_ratio_floor", &Series::committed, launcher,
+               floor, 0);
+  AddMemoryRow(report, "working set, against the styled floor", "working_set_ratio_styled_floor",
+               &Series::workingSet, launcher, styledFloor, 1.03);
+  AddMemoryRow(report, "  against the bare floor (context)", "working_set_ratio_floor", &Series::workingSet, launcher,
+               floor, 0);
+  if (!setup.stepExes.empty()) {
+    const Series& allWork = entries[count - 2].series;
+    AddMemoryRow(report, "  against the floor doing its work", "working_set_ratio_work_floor", &Series::workingSet,
+                 launcher, allWork, 0);
+  }
+
+  // The steps: each against the one before it. The increment is the median
+  // of the per-round differences, which the drift between rounds leaves out.
+  for (size_t k = 2; k + 1 < count; ++k) {
+    const Series& step = entries[k].series;
+    const Series& before = entries[k - 1].series;
+    const std::string name = StepName(*entries[k].exe);
+    const auto differences = PairDifferences(step.ms, before.ms);
+    const auto ratios = PairRatios(step.ms, before.ms);
+    const auto cpuDifferences = PairDifferences(step.cpuMs, before.cpuMs);
+    report.figures.push_back(Figure{
+        "step +" + name, Format("%.1f ms", Median(step.ms)), Format("%.1f ms", Median(before.ms)),
+        Format("%.3f", Median(ratios)), "", true, true,
+        Format("%+.1f ms", Median(differences)) + Format(" a round (median; 10th-90th percentile %+.1f", Percentile(differences, 10)) +
+            Format(" to %+.1f ms); ", Percentile(differences, 90)) + "min / median / max " + Spread(step.ms) +
+            Format("; CPU %+.2f ms a round (median", Median(cpuDifferences)) +
+            Format("; 10th-90th percentile %+.2f", Percentile(cpuDifferences, 10)) +
+            Format(" to %+.2f ms)", Percentile(cpuDifferences, 90)) +
+            Format("; working set %+.0f KiB", (Median(step.workingSet) - Median(before.workingSet)) / 1024)});
+    report.details.push_back({"step_" + name + "_cpu_ms_median_difference", Median(cpuDifferences)});
+    report.details.push_back({"step_" + name + "_ms_median_difference", Median(differences)});
+    report.details.push_back({"step_" + name + "_ratio_median", Median(ratios)});
+    AddDetails(report, "step_" + name, step);
+  }
+  if (count > 3) {
+    const auto differences = PairDifferences(launcher.ms, entries[count - 2].series.ms);
+    report.details.push_back({"launcher_above_work_floor_ms_median_difference", Median(differences)});
+    const auto cpuDifferences = PairDifferences(launcher.cpuMs, entries[count - 2].series.cpuMs);
+    report.details.push_back({"launcher_above_work_floor_cpu_ms_median_difference", Median(cpuDifferences)});
+  }
 
   report.details.push_back({"startup_rounds", static_cast<double>(launcher.ms.size())});
   AddDetails(report, "launcher", launcher);
