@@ -20,20 +20,30 @@
 
 #include "core/Exceptions.h"
 
+// GCC 12's link-time optimizer can stop with an internal error
+// (binds_to_current_def_p) when it clones one of these for a constant
+// argument, depending on the program they are linked into. They run only on a
+// failure, so nothing is lost by keeping them whole.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VELMOR_KEEP_WHOLE __attribute__((noipa))
+#else
+#define VELMOR_KEEP_WHOLE
+#endif
+
 namespace std {  // NOLINT(cert-dcl58-cpp): these stand in for the library's own definitions, as said above
 
-void __throw_bad_alloc() { throw std::bad_alloc(); }
+VELMOR_KEEP_WHOLE void __throw_bad_alloc() { throw std::bad_alloc(); }
 
-void __throw_bad_array_new_length() { throw std::bad_alloc(); }
+VELMOR_KEEP_WHOLE void __throw_bad_array_new_length() { throw std::bad_alloc(); }
 
-void __throw_length_error(const char*) { throw std::bad_alloc(); }
+VELMOR_KEEP_WHOLE void __throw_length_error(const char*) { throw std::bad_alloc(); }
 
-void __throw_logic_error(const char*) { throw velmor::Exception(u"Invalid operation"); }
+VELMOR_KEEP_WHOLE void __throw_logic_error(const char*) { throw velmor::Exception(u"Invalid operation"); }
 
-void __throw_out_of_range_fmt(const char*, ...) {  // NOLINT(cert-dcl50-cpp): the library declares it variadic
+VELMOR_KEEP_WHOLE void __throw_out_of_range_fmt(const char*, ...) {  // NOLINT(cert-dcl50-cpp): the library declares it variadic
   throw velmor::Exception(u"Index out of range");
 }
 
-void __throw_bad_function_call() { throw velmor::Exception(u"Empty function called"); }
+VELMOR_KEEP_WHOLE void __throw_bad_function_call() { throw velmor::Exception(u"Empty function called"); }
 
 }  // namespace std
