@@ -31,10 +31,10 @@ constexpr FormField kFields[] = {
     Field("lbJavaHome", &TForm1::lbJavaHome),
     Field("btnExit", &TForm1::btnExit),
 };
-const FormHandler kHandlers[] = {
-    Handler("FormCreate", &TForm1::FormCreate),
-    Handler("btnExitClick", &TForm1::btnExitClick),
-    Handler("btnStartClick", &TForm1::btnStartClick),
+constexpr FormHandler kHandlers[] = {
+    Handler<&TForm1::FormCreate>("FormCreate"),
+    Handler<&TForm1::btnExitClick>("btnExitClick"),
+    Handler<&TForm1::btnStartClick>("btnStartClick"),
 };
 
 }  // namespace

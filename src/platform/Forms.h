@@ -125,8 +125,12 @@ constexpr FormField Field(std::string_view name, TLabel* F::*member) {
   return {name, nullptr, static_cast<TLabel* TForm::*>(member)};
 }
 
-template <class F>
-FormHandler Handler(std::string_view name, void (F::*handler)(TObject*)) noexcept {
+// The handler is a template argument: a member pointer converted from a
+// constant, unlike one from a function parameter, stays a constant
+// expression for every compiler, so a table of handlers needs no code run at
+// start-up.
+template <auto handler>
+constexpr FormHandler Handler(std::string_view name) noexcept {
   return {name, static_cast<TNotifyEvent>(handler)};
 }
 

@@ -59,10 +59,10 @@ class TSweptForm : public velmor::TForm1 {
         velmor::Field("lbJavaHome", &TForm1::lbJavaHome),
         velmor::Field("btnExit", &TForm1::btnExit),
     };
-    static const velmor::FormHandler handlers[] = {
-        velmor::Handler("FormCreate", &TSweptForm::SweptFormCreate),
-        velmor::Handler("btnExitClick", &TForm1::btnExitClick),
-        velmor::Handler("btnStartClick", &TForm1::btnStartClick),
+    static constexpr velmor::FormHandler handlers[] = {
+        velmor::Handler<&TSweptForm::SweptFormCreate>("FormCreate"),
+        velmor::Handler<&TForm1::btnExitClick>("btnExitClick"),
+        velmor::Handler<&TForm1::btnStartClick>("btnStartClick"),
     };
     return {fields, handlers};
   }

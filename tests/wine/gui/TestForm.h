@@ -49,10 +49,10 @@ class TTestForm : public TForm {
         Field("btnC", &TTestForm::btnC),
         Field("lbText", &TTestForm::lbText),
     };
-    static const FormHandler handlers[] = {
-        Handler("FormCreate", &TTestForm::FormCreate),
-        Handler("ButtonClick", &TTestForm::ButtonClick),
-        Handler("FailingClick", &TTestForm::FailingClick),
+    static constexpr FormHandler handlers[] = {
+        Handler<&TTestForm::FormCreate>("FormCreate"),
+        Handler<&TTestForm::ButtonClick>("ButtonClick"),
+        Handler<&TTestForm::FailingClick>("FailingClick"),
     };
     return {fields, handlers};
   }
