@@ -75,31 +75,39 @@ void ForEachProcEntry(const std::wstring& directory, Visit visit) {
 }
 
 // Wine runs each Windows process as a Linux process whose command line
-// starts with the Windows path of its program. Its threads' on-CPU time from
-// their schedstat files, in milliseconds.
-std::optional<double> LinuxCpuMs(const std::wstring& exe) {
+// starts with the Windows path of its program: its folder in /proc, seen
+// through Wine's Z: drive, or empty when there is none (not under Wine).
+std::wstring LinuxProcessDir(const std::wstring& exe) {
   std::wstring name = exe.substr(exe.find_last_of(L"\\/") + 1);
   for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(c));
-  std::optional<double> result;
+  std::wstring found;
   ForEachProcEntry(L"Z:\\proc", [&](const std::wstring& pid) {
-    if (result) return;
-    const std::string commandLine = ReadProcFile(L"Z:\\proc\\" + pid + L"\\cmdline");
+    if (!found.empty()) return;
+    const std::wstring dir = L"Z:\\proc\\" + pid;
+    const std::string commandLine = ReadProcFile(dir + L"\\cmdline");
     std::string program = commandLine.substr(0, commandLine.find('\0'));
     program = program.substr(program.find_last_of("\\/") + 1);
     if (program.size() != name.size() ||
         !std::equal(program.begin(), program.end(), name.begin(),
                     [](char a, wchar_t b) { return static_cast<wchar_t>(std::tolower(static_cast<unsigned char>(a))) == b; }))
       return;
-    const std::string stat = ReadProcFile(L"Z:\\proc\\" + pid + L"\\stat");
+    const std::string stat = ReadProcFile(dir + L"\\stat");
     const size_t state = stat.rfind(") ");
     if (state == std::string::npos || stat.compare(state + 2, 1, "Z") == 0) return;
-    double ns = 0;
-    ForEachProcEntry(L"Z:\\proc\\" + pid + L"\\task", [&](const std::wstring& tid) {
-      ns += std::strtod(ReadProcFile(L"Z:\\proc\\" + pid + L"\\task\\" + tid + L"\\schedstat").c_str(), nullptr);
-    });
-    result = ns / 1e6;
+    found = dir;
   });
-  return result;
+  return found;
+}
+
+// The on-CPU time of the process's threads from their schedstat files, in
+// milliseconds.
+std::optional<double> LinuxCpuMs(const std::wstring& processDir) {
+  if (processDir.empty()) return std::nullopt;
+  double ns = 0;
+  ForEachProcEntry(processDir + L"\\task", [&](const std::wstring& tid) {
+    ns += std::strtod(ReadProcFile(processDir + L"\\task\\" + tid + L"\\schedstat").c_str(), nullptr);
+  });
+  return ns / 1e6;
 }
 
 double FileTimeMs(const FILETIME& time) {
@@ -135,8 +143,17 @@ std::optional<Program> Program::Start(const std::wstring& exe, const std::wstrin
     Sleep(1);
   }
   program.startupMs_ = NowMs() - begin;
-  program.startupCpuMs_ = LinuxCpuMs(exe).value_or(-1);
+  program.linuxDir_ = LinuxProcessDir(exe);
+  program.startupCpuMs_ = LinuxCpuMs(program.linuxDir_).value_or(-1);
   return program;
+}
+
+std::optional<double> Program::HugeFilePagesBytes() const {
+  if (linuxDir_.empty()) return std::nullopt;
+  const std::string rollup = ReadProcFile(linuxDir_ + L"\\smaps_rollup");
+  const size_t field = rollup.find("\nFilePmdMapped:");
+  if (field == std::string::npos) return std::nullopt;
+  return std::strtod(rollup.c_str() + field + 15, nullptr) * 1024;
 }
 
 Program::~Program() {

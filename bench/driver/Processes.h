@@ -30,6 +30,12 @@ class Program {
   // come in 10 ms ticks); less than 0 when it could not be read. The load of
   // a shared machine stretches wall-clock times far more than this.
   double StartupCpuMs() const { return startupCpuMs_; }
+  // The bytes of files that Linux maps into the process with 2 MiB pages
+  // (smaps' FilePmdMapped): such a mapping is resident whole once one of its
+  // pages is touched, so a file that happens to be mapped at a 2 MiB
+  // boundary adds up to 2 MiB to the working set for a few pages read.
+  // nullopt when Linux cannot be asked (not under Wine, or an older kernel).
+  std::optional<double> HugeFilePagesBytes() const;
   HANDLE Process() const { return process_.get(); }
   DWORD Id() const { return id_; }
   HWND Window() const { return window_; }
@@ -47,6 +53,7 @@ class Program {
   HWND window_ = nullptr;
   double startupMs_ = 0;
   double startupCpuMs_ = -1;
+  std::wstring linuxDir_;  // the process's folder in /proc, through Z:; empty when unknown
 };
 
 struct MemoryUse {

@@ -17,6 +17,7 @@ struct Run {
   double startupMs;
   double cpuMs;  // < 0: unreadable
   MemoryUse memory;
+  double hugeFileBytes;  // < 0: unreadable
 };
 
 std::optional<Run> RunOnce(const std::wstring& exe, const std::wstring& dir) {
@@ -28,23 +29,30 @@ std::optional<Run> RunOnce(const std::wstring& exe, const std::wstring& dir) {
   // Idle means idle: give late work (first paint, deferred loads) time to land.
   Sleep(300);
   const auto memory = QueryMemory(program->Process());
+  const double hugeFileBytes = program->HugeFilePagesBytes().value_or(-1);
   const double startupMs = program->StartupMs();
   const double cpuMs = program->StartupCpuMs();
   program->Close();
   // Let the prefix finish tearing the program down before the next start.
   Sleep(300);
   if (!memory) return std::nullopt;
-  return Run{startupMs, cpuMs, *memory};
+  return Run{startupMs, cpuMs, *memory, hugeFileBytes};
 }
 
 // One program's runs, in the order they were made.
 struct Series {
   std::vector<double> ms, cpuMs, committed, workingSet;
+  // Files mapped with 2 MiB pages, and the working set without them.
+  std::vector<double> hugeFile, workingSetLessHugeFile;
   void Add(const Run& run) {
     ms.push_back(run.startupMs);
     if (run.cpuMs >= 0) cpuMs.push_back(run.cpuMs);
     committed.push_back(run.memory.committedBytes);
     workingSet.push_back(run.memory.workingSetBytes);
+    if (run.hugeFileBytes >= 0) {
+      hugeFile.push_back(run.hugeFileBytes);
+      workingSetLessHugeFile.push_back(run.memory.workingSetBytes - run.hugeFileBytes);
+    }
   }
 };
 
@@ -101,6 +109,24 @@ void AddMemoryRow(Report& report, const std::string& name, const std::string& ke
                                   Format("%.3f", ratio), limit > 0 ? Format("<= %.2f", limit) : "", true,
                                   limit <= 0 || ratio <= limit, "medians, idle 300 ms after start-up"});
   report.details.push_back({key, ratio});
+}
+
+// Linux maps a file whose page cache holds it in 2 MiB folios with one 2 MiB
+// page wherever the mapping's address allows, and counts all of it resident
+// (under Wine: the theme file, which every themed program maps). Where a
+// program's mappings happen to fall decides it, not what the program reads,
+// and Windows has nothing like it; this row leaves those pages out of both.
+void AddLessHugeFileRow(Report& report, const Series& program, const Series& reference) {
+  if (program.hugeFile.size() != program.ms.size() || reference.hugeFile.size() != reference.ms.size()) return;
+  const double value = Median(program.workingSetLessHugeFile), base = Median(reference.workingSetLessHugeFile);
+  report.figures.push_back(Figure{
+      "  without files mapped by 2 MiB pages", Format("%.0f KiB", value / 1024), Format("%.0f KiB", base / 1024),
+      Format("%.3f", value / base), "", true, true,
+      Format("medians of the working set less smaps' FilePmdMapped, which is %.0f KiB", Median(program.hugeFile) / 1024) +
+          Format(" in the launcher and %.0f KiB in the reference (medians)", Median(reference.hugeFile) / 1024)});
+  report.details.push_back({"working_set_less_huge_file_ratio_styled_floor", value / base});
+  report.details.push_back({"huge_file_launcher_bytes", Median(program.hugeFile)});
+  report.details.push_back({"huge_file_styled_floor_bytes", Median(reference.hugeFile)});
 }
 
 void AddDetails(Report& report, const std::string& prefix, const Series& series) {
@@ -184,6 +210,7 @@ bool MeasureStartupAndMemory(const Setup& setup, Report& report) {
     AddMemoryRow(report, "  against the floor doing its work", "working_set_ratio_work_floor", &Series::workingSet,
                  launcher, allWork, 0);
   }
+  AddLessHugeFileRow(report, launcher, styledFloor);
 
   // The steps: each against the one before it. The increment is the median
   // of the per-round differences, which the drift between rounds leaves out.
