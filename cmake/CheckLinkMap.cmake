@@ -1,10 +1,11 @@
 # cmake -P CheckLinkMap.cmake MAP
 # Fails unless MAP, the launcher's link map as GNU ld or lld writes it, shows
-# a link of the C++ library that left out every object named below. Each of
-# them costs tens of kilobytes and is kept out by a definition of the
-# launcher's own (src/app): should something still need one, the linker takes
-# it from the library without a word (with link-time optimization even in
-# place of the launcher's definitions), and only the map tells.
+# a link of the C++ library and the C runtime that left out every object
+# named below. Each brings code, imports or start-up work that the launcher
+# does not need, and is kept out by a definition of the launcher's own
+# (src/app): should something still need one, the linker takes it from the
+# library without a word (with link-time optimization even in place of the
+# launcher's definitions), and only the map tells.
 cmake_minimum_required(VERSION 3.25)
 
 set(never_linked
@@ -20,7 +21,10 @@ set(never_linked
   eh_alloc.o
   # the per-thread exception state in emulated thread-local storage
   # (ExceptionState.cpp)
-  eh_globals.o)
+  eh_globals.o
+  # the C runtime's default maths error handler, which prints to the console
+  # (MathErrors.cpp)
+  lib32_libmingw32_a-merr.o)
 # An object that every launcher links (the C++ exception runtime): a map that
 # does not name it is not one this check can read, and proves nothing.
 set(always_linked eh_personality.o)
@@ -60,6 +64,6 @@ foreach(object IN LISTS never_linked)
 endforeach()
 if(found)
   list(JOIN found ", " found)
-  message(FATAL_ERROR "${map}: the launcher links the C++ library's ${found}; "
-    "define what it is linked for in src/app (LibraryFailures.cpp, TerminateHandler.cpp, ExceptionAllocation.cpp, ExceptionState.cpp)")
+  message(FATAL_ERROR "${map}: the launcher links the libraries' ${found}; "
+    "define what it is linked for in src/app (LibraryFailures.cpp, TerminateHandler.cpp, ExceptionAllocation.cpp, ExceptionState.cpp, MathErrors.cpp)")
 endif()

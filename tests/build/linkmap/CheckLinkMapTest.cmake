@@ -24,11 +24,13 @@ set(cases
   "gnu-ld-demangler|gnu-ld.map|gnu|cp-demangle.o|cp-demangle.o"
   "gnu-ld-exception-pool|gnu-ld.map|gnu|eh_alloc.o|eh_alloc.o"
   "gnu-ld-exception-state|gnu-ld.map|gnu|eh_globals.o|eh_globals.o"
+  "gnu-ld-maths-error-printer|gnu-ld.map|gnu|lib32_libmingw32_a-merr.o|merr.o"
   "lld-throw-helpers|lld.map|lld|functexcept.o|functexcept.o"
   "lld-verbose-terminate|lld.map|lld|vterminate.o|vterminate.o"
   "lld-demangler|lld.map|lld|cp-demangle.o|cp-demangle.o"
   "lld-exception-pool|lld.map|lld|eh_alloc.o|eh_alloc.o"
   "lld-exception-state|lld.map|lld|eh_globals.o|eh_globals.o"
+  "lld-maths-error-printer|lld.map|lld|lib32_libmingw32_a-merr.o|merr.o"
   "missing|missing|none||does not exist"
   "empty|empty|none||not a link map")
 
