@@ -62,6 +62,35 @@ foreach(object IN LISTS never_linked)
     list(APPEND found ${object})
   endif()
 endforeach()
+
+# A static initialiser of the launcher's own is code that every start runs
+# before the program's first line; the launcher has none (its tables are
+# constants). The map shows one as a constructor section (.ctors) that one of
+# the launcher's objects contributes: a CMake object (NAME.obj, also as an
+# archive member) or what link-time optimization makes of them (GNU ld's
+# *.ltrans.o, lld's *.lto.obj). The toolchain's own, such as crtend.o's, pass.
+file(STRINGS ${map} constructor_lines REGEX "\\.ctors")
+set(initialisers "")
+foreach(line IN LISTS constructor_lines)
+  if(line MATCHES "^ \\.ctors(\\.[0-9]+)?[ \t]+0x[0-9a-f]+[ \t]+0x([0-9a-f]+)[ \t]+(.+)$")
+    set(size ${CMAKE_MATCH_2})
+    set(object ${CMAKE_MATCH_3})
+  elseif(line MATCHES "^[0-9a-f]+ ([0-9a-f]+) +[0-9]+ +(.+):\\(\\.ctors(\\.[0-9]+)?\\)$")
+    set(size ${CMAKE_MATCH_1})
+    set(object ${CMAKE_MATCH_2})
+  else()
+    continue()
+  endif()
+  if(NOT size MATCHES "^0+$" AND object MATCHES "(\\.obj|\\.ltrans\\.o)\\)?$")
+    list(APPEND initialisers ${object})
+  endif()
+endforeach()
+if(initialisers)
+  list(JOIN initialisers ", " initialisers)
+  message(FATAL_ERROR "${map}: a static initialiser runs at every start, from ${initialisers}; "
+    "make the object it initialises a constant (constexpr or constinit)")
+endif()
+
 if(found)
   list(JOIN found ", " found)
   message(FATAL_ERROR "${map}: the launcher links the libraries' ${found}; "
