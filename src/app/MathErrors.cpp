@@ -4,5 +4,6 @@
 // no console, so its own answers as that default does (0: the maths library
 // then handles the error itself, setting errno) without printing, and the
 // printer and its imports stay out of the program.
-struct _exception;
+#include <cmath>  // struct _exception
+
 extern "C" int __cdecl _matherr(struct _exception*) { return 0; }
