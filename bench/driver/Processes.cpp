@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Clock.h"
@@ -151,9 +152,10 @@ std::optional<Program> Program::Start(const std::wstring& exe, const std::wstrin
 std::optional<double> Program::HugeFilePagesBytes() const {
   if (linuxDir_.empty()) return std::nullopt;
   const std::string rollup = ReadProcFile(linuxDir_ + L"\\smaps_rollup");
-  const size_t field = rollup.find("\nFilePmdMapped:");
+  constexpr std::string_view kField = "\nFilePmdMapped:";
+  const size_t field = rollup.find(kField);
   if (field == std::string::npos) return std::nullopt;
-  return std::strtod(rollup.c_str() + field + 15, nullptr) * 1024;
+  return std::strtod(rollup.c_str() + field + kField.size(), nullptr) * 1024;
 }
 
 Program::~Program() {

@@ -42,17 +42,13 @@ std::optional<Run> RunOnce(const std::wstring& exe, const std::wstring& dir) {
 // One program's runs, in the order they were made.
 struct Series {
   std::vector<double> ms, cpuMs, committed, workingSet;
-  // Files mapped with 2 MiB pages, and the working set without them.
-  std::vector<double> hugeFile, workingSetLessHugeFile;
+  std::vector<double> hugeFile;  // files mapped with 2 MiB pages, of the runs where Linux answered
   void Add(const Run& run) {
     ms.push_back(run.startupMs);
     if (run.cpuMs >= 0) cpuMs.push_back(run.cpuMs);
     committed.push_back(run.memory.committedBytes);
     workingSet.push_back(run.memory.workingSetBytes);
-    if (run.hugeFileBytes >= 0) {
-      hugeFile.push_back(run.hugeFileBytes);
-      workingSetLessHugeFile.push_back(run.memory.workingSetBytes - run.hugeFileBytes);
-    }
+    if (run.hugeFileBytes >= 0) hugeFile.push_back(run.hugeFileBytes);
   }
 };
 
@@ -118,7 +114,8 @@ void AddMemoryRow(Report& report, const std::string& name, const std::string& ke
 // and Windows has nothing like it; this row leaves those pages out of both.
 void AddLessHugeFileRow(Report& report, const Series& program, const Series& reference) {
   if (program.hugeFile.size() != program.ms.size() || reference.hugeFile.size() != reference.ms.size()) return;
-  const double value = Median(program.workingSetLessHugeFile), base = Median(reference.workingSetLessHugeFile);
+  const double value = Median(PairDifferences(program.workingSet, program.hugeFile));
+  const double base = Median(PairDifferences(reference.workingSet, reference.hugeFile));
   report.figures.push_back(Figure{
       "  without files mapped by 2 MiB pages", Format("%.0f KiB", value / 1024), Format("%.0f KiB", base / 1024),
       Format("%.3f", value / base), "", true, true,
