@@ -22,6 +22,13 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
   return TRUE;
 }
 
+// When the process was created; nullopt when it cannot be asked.
+std::optional<ULONGLONG> CreationTime(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+  return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 }  // namespace
 
 Launcher::Launcher(const std::wstring& exePath, const wchar_t* desktop, bool inheritHandles,
@@ -66,10 +73,19 @@ std::vector<DWORD> Launcher::Children() const {
     ADD_FAILURE() << "CreateToolhelp32Snapshot failed: " << GetLastError();
     return children;
   }
+  // A snapshot gives each process the ID its parent had, and IDs are reused:
+  // a process whose parent ended before the launcher was given that parent's
+  // ID shows the launcher's ID too, but was created before it.
+  const std::optional<ULONGLONG> started = process_ ? CreationTime(process_.get()) : std::nullopt;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
-    if (entry.th32ParentProcessID == id_ && entry.th32ProcessID != id_) children.push_back(entry.th32ProcessID);
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ParentProcessID != id_ || entry.th32ProcessID == id_) continue;
+    const velmor::UniqueKernelHandle child(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+    const std::optional<ULONGLONG> created = child ? CreationTime(child.get()) : std::nullopt;
+    if (started && created && *created < *started) continue;
+    children.push_back(entry.th32ProcessID);
+  }
   return children;
 }
 
